@@ -1,0 +1,41 @@
+// A code-block: the unit of tier-1 coding inside one precinct of one band.
+#pragma once
+
+#include <cstdint>
+
+namespace corvane {
+
+// Segment lengths a code-block can hold: enough for every pass of 20 bit-planes
+// terminated one by one.
+constexpr uint32_t kCodeBlockSegmentCapacity = 60;
+
+struct CodeBlockBox {
+    uint32_t x0, y0, x1, y1;
+};
+
+struct CodeBlock {
+    uint32_t lblock;          // length-indicator bits, 3 when laid out
+    uint32_t passesIncluded;  // coding passes over all layers read so far
+    uint32_t bytesIncluded;
+    CodeBlockBox unclipped;
+    CodeBlockBox clipped;
+    uint32_t width, height;   // of the clipped box
+    // One entry per layer of the tile.
+    uint32_t* layerPasses;
+    uint32_t* layerBytes;
+    uint32_t* layerStreamOffsets;
+    uint32_t* layerBufferPositions;
+    unsigned char* data;      // the block's bytes in the tile buffer
+    uint32_t* segmentLengths; // kCodeBlockSegmentCapacity entries
+};
+
+}  // namespace corvane
+
+namespace corvane {
+
+// Fills the boxes of code-block (i, j) of a band part whose code-block grid and
+// clipped box are given, with exponents xcb and ycb.
+void codeBlockLayOut(CodeBlock* block, const CodeBlockBox* grid, const CodeBlockBox* bandPart, uint32_t xcb,
+                     uint32_t ycb, uint32_t i, uint32_t j);
+
+}  // namespace corvane

@@ -1,0 +1,39 @@
+// jp2codec: the codec's plain C interface at work from the command line.
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "jp2codec/decoder_session.h"
+#include "jp2codec/info_command.h"
+#include "jp2codec/status_text.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: jp2codec info FILE\n"
+    "  info FILE   every property the decoder answers for FILE, with its precinct sizes\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
+        std::cerr << kUsage;
+        return argc < 2 ? 2 : 0;
+    }
+    std::string command = argv[1];
+    try {
+        if (command == "info" && argc == 3) {
+            jp2codec::printInfo(argv[2], std::cout);
+            return 0;
+        }
+        std::cerr << kUsage;
+        return 2;
+    } catch (const jp2codec::CodecFailure& failure) {
+        std::cerr << "jp2codec: " << failure.what() << ": status " << failure.status() << " ("
+                  << jp2codec::statusMeaning(failure.status()) << ")\n";
+        return 1;
+    } catch (const std::exception& error) {
+        std::cerr << "jp2codec: " << error.what() << '\n';
+        return 1;
+    }
+}

@@ -1,0 +1,35 @@
+#include "jp2codec/status_text.h"
+
+#include "jp2_codec.h"
+#include "jp2codec/file_source.h"
+
+namespace jp2codec {
+
+std::string statusMeaning(int32_t status) {
+    switch (status) {
+        case JP2_OK: return "success";
+        case JP2_ERROR_OUT_OF_MEMORY: return "out of memory";
+        case JP2_ERROR_BAD_HANDLE: return "bad or stale handle";
+        case JP2_ERROR_NULL_POINTER: return "null output pointer";
+        case JP2_ERROR_COMPONENT_COUNT: return "component count not supported";
+        case JP2_ERROR_COMPONENT_INDEX: return "component index out of range";
+        case JP2_ERROR_PROPERTY_VALUE: return "property value not allowed";
+        case JP2_ERROR_UNKNOWN_PROPERTY: return "undefined property";
+        case JP2_ERROR_COMPONENT_PRECISIONS_DIFFER: return "colour components differ in precision";
+        case JP2_ERROR_TILE_OFFSETS: return "tile grid inconsistent with the image offsets";
+        case JP2_ERROR_COMPONENT_SAMPLING_DIFFERS: return "colour components differ in sampling";
+        case JP2_ERROR_TILE_INDEX: return "tile index out of range";
+        case JP2_ERROR_RESOLUTION_LEVEL: return "resolution level out of range";
+        case JP2_ERROR_MALFORMED: return "malformed codestream";
+        case JP2_ERROR_READ_ONLY_PROPERTY: return "property is read-only";
+        case JP2_ERROR_NOT_ON_THIS_SIDE: return "property not available when decoding";
+        case JP2_ERROR_NO_READ_CALLBACK: return "no read callback";
+        case JP2_ERROR_UNSUPPORTED: return "feature not supported";
+        case JP2_ERROR_EMPTY_IMAGE: return "scaling would leave nothing, or zoom above 32";
+        case JP2_ERROR_INCONSISTENT_REDUCTION: return "reduced size inconsistent across tiles";
+        case kReadFailed: return "the file ended early or could not be read";
+        default: return "unknown status";
+    }
+}
+
+}  // namespace jp2codec
