@@ -6,6 +6,9 @@ namespace corvane {
 namespace {
 
 constexpr uint64_t kScratchAlignment = 8;
+constexpr uint64_t kBytesPerEntry = sizeof(uint32_t) + sizeof(uint16_t);
+// At most this many bytes lie between the magnitude array and the flag array.
+constexpr uint64_t kFlagArrayAlignmentSlack = kScratchAlignment - sizeof(uint32_t);
 
 uint64_t alignUp(uint64_t value) {
     return (value + kScratchAlignment - 1) & ~(kScratchAlignment - 1);
@@ -25,19 +28,15 @@ StripeLayout makeStripeLayout(uint32_t width, uint32_t height) {
 
 uint64_t codeBlockScratchBytes(uint32_t width, uint32_t height) {
     uint64_t entries = makeStripeLayout(width, height).entries;
-    return kScratchAlignment - 1 + alignUp(entries * sizeof(uint32_t)) + entries * sizeof(uint16_t);
+    return kScratchAlignment - 1 + kFlagArrayAlignmentSlack + entries * kBytesPerEntry;
 }
 
 void placeCodeBlockScratch(CodeBlockScratch* scratch, void* memory, uint64_t bytes) {
     uintptr_t address = reinterpret_cast<uintptr_t>(memory);
     uint64_t slack = alignUp(address) - address;
     uint64_t usable = bytes > slack ? bytes - slack : 0;
-    // Each entry takes one magnitude word and one flag word; the magnitudes
-    // come first so that both arrays stay aligned.
-    uint64_t entries = usable / (sizeof(uint32_t) + sizeof(uint16_t));
-    while (entries > 0 && alignUp(entries * sizeof(uint32_t)) + entries * sizeof(uint16_t) > usable) {
-        --entries;
-    }
+    // The magnitudes come first; the flags start at the next aligned byte.
+    uint64_t entries = usable > kFlagArrayAlignmentSlack ? (usable - kFlagArrayAlignmentSlack) / kBytesPerEntry : 0;
     uint8_t* start = static_cast<uint8_t*>(memory) + slack;
     scratch->magnitudes = reinterpret_cast<uint32_t*>(start);
     scratch->flags = reinterpret_cast<uint16_t*>(start + alignUp(entries * sizeof(uint32_t)));

@@ -1,0 +1,125 @@
+#include "entropy/code_block_encoder.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "entropy/code_block_encode_passes.h"
+#include "entropy/context_tables.h"
+#include "entropy/mq_encoder.h"
+#include "jp2_codec.h"
+
+namespace corvane {
+namespace {
+
+// Largest number of shifts one decision can cause: an LPS whose Qe is 1.
+constexpr uint64_t kMaxShiftsPerDecision = 15;
+// Fewest shifts between two stored bytes: seven after a 0xFF.
+constexpr uint64_t kMinShiftsPerByte = 7;
+// Bytes a termination adds at most.
+constexpr uint64_t kMaxFlushBytes = 3;
+
+void copyIntoStripes(const CodeBlockEncoding& block, const StripeLayout& layout, uint32_t* magnitudes) {
+    std::memset(magnitudes, 0, layout.entries * sizeof(uint32_t));
+    const uint64_t columnWords = static_cast<uint64_t>(block.height) + 2;
+    for (uint32_t x = 0; x < layout.width; ++x) {
+        const uint32_t* in = block.coefficients + (x + 1) * columnWords + 1;
+        for (uint32_t y = 0; y < layout.height; ++y) magnitudes[stripeEntry(layout, x, y)] = in[y];
+    }
+}
+
+void encodeSegmentationSymbols(MqEncoder* encoder) {
+    encode(encoder, kUniformContext, 1);
+    encode(encoder, kUniformContext, 0);
+    encode(encoder, kUniformContext, 1);
+    encode(encoder, kUniformContext, 0);
+}
+
+int32_t checkRequest(const CodeBlockEncoding& block, const StripeLayout& layout, const CodeBlockScratch& scratch,
+                     const CodeBlockPassRecords& records, uint32_t passes) {
+    if (block.style.bypass || block.bitPlanes > kMaxEncodedPlanes) return JP2_ERROR_PROPERTY_VALUE;
+    if (scratch.entries < layout.entries) return kStatusBufferTooSmall;
+    if (block.bitPlanes > 0 && records.capacity < 3 * block.bitPlanes - 1) return kStatusBufferTooSmall;
+    if (block.style.terminateEachPass && records.segmentCapacity < passes) return kStatusBufferTooSmall;
+    return JP2_OK;
+}
+
+}  // namespace
+
+uint64_t codeBlockCodedBytesBound(uint32_t width, uint32_t height, uint32_t bitPlanes) {
+    // Per plane every sample takes at most one significance or refinement
+    // decision, every column of a stripe at most three run decisions, and the
+    // segmentation symbols four; every sample has one sign.
+    const uint64_t samples = static_cast<uint64_t>(width) * height;
+    const uint64_t columns = static_cast<uint64_t>(width) * ((static_cast<uint64_t>(height) + 3) / 4);
+    const uint64_t decisions = bitPlanes * (samples + 3 * columns + 4) + samples;
+    const uint64_t segments = 3 * static_cast<uint64_t>(bitPlanes);
+    return (decisions * kMaxShiftsPerDecision + kMinShiftsPerByte - 1) / kMinShiftsPerByte + segments * kMaxFlushBytes;
+}
+
+int32_t encodeCodeBlock(const CodeBlockEncoding* block, CodeBlockScratch* scratch, uint8_t* output,
+                        uint32_t outputCapacity, CodeBlockPassRecords* records, uint32_t* bytesWritten) {
+    *bytesWritten = 0;
+    const StripeLayout layout = makeStripeLayout(block->width, block->height);
+    const uint32_t planes = block->bitPlanes;
+    const uint32_t passLimit = planes > 0 ? 3 * planes - 2 : 0;
+    const uint32_t passes = block->passes < passLimit ? block->passes : passLimit;
+    const int32_t status = checkRequest(*block, layout, *scratch, *records, passes);
+    if (status != JP2_OK) return status;
+    if (planes == 0) return JP2_OK;
+
+    copyIntoStripes(*block, layout, scratch->magnitudes);
+    clearFlags(layout, scratch->flags);
+    const EncodePassTarget target{layout,           scratch->flags,   scratch->magnitudes, block->zeroCodingTable,
+                                  block->signTable, block->style.verticallyCausal != 0};
+    MqEncoder encoder;
+    setMqEncoderOutput(&encoder, output, outputCapacity);
+    resetContexts(&encoder);
+    start(&encoder);
+
+    const bool terminateEachPass = block->style.terminateEachPass != 0;
+    records->lengths[3 * planes - 2] = 0;
+    records->distortions[3 * planes - 2] = 0.0f;
+    float distortion = 0.0f;
+    uint32_t segmentEnd = 0;
+    uint32_t codedPlanes = 0;
+    uint32_t pass = 0;
+    for (int32_t signedPlane = static_cast<int32_t>(planes) - 1; signedPlane >= 0 && pass < passes; --signedPlane) {
+        const uint32_t plane = static_cast<uint32_t>(signedPlane);
+        const float unit = std::ldexp(block->distortionWeight, static_cast<int>(plane) + 1);
+        // The first plane has only its cleanup pass.
+        const uint32_t firstKind = pass == 0 ? 2 : 0;
+        for (uint32_t kind = firstKind; kind < 3 && pass < passes; ++kind, ++pass) {
+            uint32_t count;
+            if (kind == 0) {
+                count = encodeSignificancePass(&encoder, target, plane);
+            } else if (kind == 1) {
+                count = encodeRefinementPass(&encoder, target, plane, codedPlanes);
+            } else {
+                count = encodeCleanupPass(&encoder, target, plane);
+                if (block->style.segmentationSymbols) encodeSegmentationSymbols(&encoder);
+                codedPlanes |= 1u << plane;
+            }
+            if (terminateEachPass) {
+                // A pass that coded nothing leaves an empty segment.
+                if (!isFresh(&encoder)) {
+                    flush(&encoder);
+                    start(&encoder);
+                }
+                records->segmentLengths[pass] = written(&encoder) - segmentEnd;
+                segmentEnd = written(&encoder);
+            }
+            if (block->style.reset) resetContexts(&encoder);
+            const uint32_t record = 3 * plane + 2 - kind;
+            distortion = static_cast<float>(count) * unit + distortion;
+            records->distortions[record] = distortion;
+            records->lengths[record] =
+                terminateEachPass ? written(&encoder) : written(&encoder) + estimateFlushLength(&encoder);
+        }
+    }
+    if (!terminateEachPass) flush(&encoder);
+    if (encoder.overflowed) return kStatusBufferTooSmall;
+    *bytesWritten = written(&encoder);
+    return JP2_OK;
+}
+
+}  // namespace corvane

@@ -1,0 +1,53 @@
+// The neighbour bookkeeping that a sample's turn to significance causes, the
+// same on decoding and encoding so that both see the same contexts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "entropy/code_block_layout.h"
+#include "entropy/context_tables.h"
+
+namespace corvane {
+
+// Columns with no significant neighbour in any of their four rows are skipped
+// or run-coded on the strength of one 64-bit load.
+constexpr uint64_t kColumnNeighbourMask = 0x00FF00FF00FF00FFull;
+constexpr uint64_t kColumnSignificantMask = 0x0200020002000200ull;
+
+inline uint64_t loadColumnFlags(const uint16_t* column) {
+    uint64_t word;
+    std::memcpy(&word, column, sizeof word);
+    return word;
+}
+
+// Tells the eight neighbours of the sample at `sample` (row `row` of its
+// stripe) that it is now significant with the given sign. In vertically causal
+// mode a sample in row 0 leaves the stripe above untouched, so that no stripe
+// depends on the one below it.
+inline void markNeighbours(uint16_t* sample, uint32_t row, uint32_t negative, ptrdiff_t stripeStride,
+                           bool verticallyCausal) {
+    const uint16_t verticalSign = negative ? kFlagVerticalNegative : kFlagVerticalPositive;
+    const uint16_t horizontalSign = negative ? kFlagHorizontalNegative : kFlagHorizontalPositive;
+    sample[-4] |= kFlagEast | horizontalSign;
+    sample[4] |= kFlagWest | horizontalSign;
+    if (row != 0 || !verticallyCausal) {
+        uint16_t* north = row == 0 ? sample - stripeStride + 3 : sample - 1;
+        north[-4] |= kFlagSouthEast;
+        north[0] |= kFlagSouth | verticalSign;
+        north[4] |= kFlagSouthWest;
+    }
+    uint16_t* south = row == 3 ? sample + stripeStride - 3 : sample + 1;
+    south[-4] |= kFlagNorthEast;
+    south[0] |= kFlagNorth | verticalSign;
+    south[4] |= kFlagNorthWest;
+}
+
+// Context of a refinement bit at plane `plane` for a sample significant before it.
+inline uint32_t refinementContext(uint32_t magnitude, uint16_t flags, uint32_t plane) {
+    if (((magnitude & kMagnitudeMask) >> (plane + 1)) != 1) return kRefinementContext;
+    return (flags & kFlagNeighbours) ? kRefinementFirstContext : kRefinementFirstIsolatedContext;
+}
+
+}  // namespace corvane
