@@ -21,13 +21,25 @@ int32_t readInput(void* buffer, uint32_t offset, uint32_t count, void* context) 
     return 0;
 }
 
-// A caller that grants at most 64 MiB at once, as an application guarding its memory would.
+// A caller that grants at most 96 MiB in all, as an application guarding its memory
+// would; each block carries its size in front so that releases can be counted.
+constexpr size_t kMemoryLimit = size_t{96} << 20;
+size_t memoryInUse = 0;
+
 void* allocateBounded(uint32_t size, void*) {
-    return size > (64u << 20) ? nullptr : std::malloc(size);
+    if (size > kMemoryLimit - memoryInUse) return nullptr;
+    auto* block = static_cast<size_t*>(std::malloc(size + sizeof(size_t) * 2));
+    if (!block) return nullptr;
+    block[0] = size;
+    memoryInUse += size;
+    return block + 2;
 }
 
 int32_t releaseBlock(void* pointer, void*) {
-    std::free(pointer);
+    if (!pointer) return 0;
+    size_t* block = static_cast<size_t*>(pointer) - 2;
+    memoryInUse -= block[0];
+    std::free(block);
     return 0;
 }
 
@@ -60,5 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t status = JP2_Decompress_Start(&handle, allocateBounded, nullptr, releaseBlock, nullptr, readInput, &input);
     if (status == JP2_OK) queryEverything(handle);
     if (handle && JP2_Decompress_End(handle) != JP2_OK) std::abort();
+    if (memoryInUse != 0) std::abort();
     return 0;
 }

@@ -6,7 +6,7 @@ namespace {
 
 // Record memory allowed whatever the stream's length, and per byte of stream beyond
 // that: generous for real images, fatal to headers that claim what no data backs.
-constexpr uint64_t kRecordBudgetFloor = uint64_t{256} << 20;
+constexpr uint64_t kRecordBudgetFloor = uint64_t{64} << 20;
 constexpr uint64_t kRecordBytesPerStreamByte = 64;
 
 int readGrid(StreamReader* reader, uint64_t offset, ImageGeometry* geometry) {
