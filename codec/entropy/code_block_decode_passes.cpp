@@ -24,6 +24,23 @@ inline uint32_t decodeSign(MqDecoder* decoder, const uint32_t* signTable, uint16
     return decode(decoder, entry & ~kSignInvertBit) ^ (entry >> 31);
 }
 
+// Rows are handled by a template of their own so that each row's neighbour
+// offsets are constants.
+template <bool kRaw, bool kCausal, uint32_t kRow>
+inline void propagateRow(MqDecoder* decoder, const DecodePassTarget& target, uint16_t* column, uint32_t* magnitude,
+                         uint32_t one, ptrdiff_t stride) {
+    const uint16_t flags = column[kRow];
+    if (!(flags & kFlagNeighbours) || (flags & (kFlagSignificant | kFlagOutside))) return;
+    if (!decodeDecision<kRaw>(decoder, target.zeroCodingTable[flags & kFlagNeighbours])) {
+        column[kRow] = flags | kFlagVisited;
+        return;
+    }
+    const uint32_t negative = decodeSign<kRaw>(decoder, target.signTable, flags);
+    magnitude[kRow] = one | (negative << 31);
+    column[kRow] = flags | kFlagVisited | kFlagSignificant;
+    markNeighbours(column + kRow, kRow, negative, stride, kCausal);
+}
+
 template <bool kRaw, bool kCausal>
 void significanceKernel(MqDecoder* shared, const DecodePassTarget& target, uint32_t plane) {
     MqDecoder decoder = *shared;
@@ -34,19 +51,11 @@ void significanceKernel(MqDecoder* shared, const DecodePassTarget& target, uint3
         uint16_t* column = target.flags + stripe * stride + 4;
         uint32_t* magnitude = target.magnitudes + stripe * stride + 4;
         for (uint32_t x = 0; x < layout.width; ++x, column += 4, magnitude += 4) {
-            if ((loadColumnFlags(column) & kColumnNeighbourMask) == 0) continue;
-            for (uint32_t row = 0; row < 4; ++row) {
-                const uint16_t flags = column[row];
-                if (!(flags & kFlagNeighbours) || (flags & (kFlagSignificant | kFlagOutside))) continue;
-                if (!decodeDecision<kRaw>(&decoder, target.zeroCodingTable[flags & kFlagNeighbours])) {
-                    column[row] = flags | kFlagVisited;
-                    continue;
-                }
-                const uint32_t negative = decodeSign<kRaw>(&decoder, target.signTable, flags);
-                magnitude[row] = one | (negative << 31);
-                column[row] = flags | kFlagVisited | kFlagSignificant;
-                markNeighbours(column + row, row, negative, stride, kCausal);
-            }
+            if (!anyPropagationCandidate(loadColumnFlags(column))) continue;
+            propagateRow<kRaw, kCausal, 0>(&decoder, target, column, magnitude, one, stride);
+            propagateRow<kRaw, kCausal, 1>(&decoder, target, column, magnitude, one, stride);
+            propagateRow<kRaw, kCausal, 2>(&decoder, target, column, magnitude, one, stride);
+            propagateRow<kRaw, kCausal, 3>(&decoder, target, column, magnitude, one, stride);
         }
     }
     *shared = decoder;
@@ -75,6 +84,25 @@ void refinementKernel(MqDecoder* shared, const DecodePassTarget& target, uint32_
 }
 
 template <bool kCausal>
+inline void becomeSignificant(MqDecoder* decoder, const DecodePassTarget& target, uint16_t* column,
+                              uint32_t* magnitude, uint32_t row, uint32_t one, ptrdiff_t stride) {
+    const uint16_t flags = column[row];
+    const uint32_t negative = decodeSign<false>(decoder, target.signTable, flags);
+    magnitude[row] = one | (negative << 31);
+    column[row] = flags | kFlagSignificant;
+    markNeighbours(column + row, row, negative, stride, kCausal);
+}
+
+template <bool kCausal, uint32_t kRow>
+inline void cleanupRow(MqDecoder* decoder, const DecodePassTarget& target, uint16_t* column, uint32_t* magnitude,
+                       uint32_t one, ptrdiff_t stride) {
+    const uint16_t flags = column[kRow];
+    if (flags & (kFlagVisited | kFlagSignificant | kFlagOutside)) return;
+    if (!decode(decoder, target.zeroCodingTable[flags & kFlagNeighbours])) return;
+    becomeSignificant<kCausal>(decoder, target, column, magnitude, kRow, one, stride);
+}
+
+template <bool kCausal>
 void cleanupKernel(MqDecoder* shared, const DecodePassTarget& target, uint32_t plane) {
     MqDecoder decoder = *shared;
     const StripeLayout& layout = target.layout;
@@ -87,27 +115,33 @@ void cleanupKernel(MqDecoder* shared, const DecodePassTarget& target, uint32_t p
         uint32_t* magnitude = target.magnitudes + stripe * stride + 4;
         const bool runModeAllowed = stripe <= fullStripes;
         for (uint32_t x = 0; x < layout.width; ++x, column += 4, magnitude += 4) {
-            uint32_t row = 0;
-            if (runModeAllowed && (loadColumnFlags(column) & kColumnNeighbourMask) == 0) {
+            const uint64_t flags = loadColumnFlags(column);
+            if (runModeAllowed && (flags & kColumnNeighbourMask) == 0) {
                 if (!decode(&decoder, kRunLengthContext)) continue;
-                row = decode(&decoder, kUniformContext) << 1;
+                uint32_t row = decode(&decoder, kUniformContext) << 1;
                 row |= decode(&decoder, kUniformContext);
-                const uint16_t flags = column[row];
-                const uint32_t negative = decodeSign<false>(&decoder, target.signTable, flags);
-                magnitude[row] = one | (negative << 31);
-                column[row] = flags | kFlagSignificant;
-                markNeighbours(column + row, row, negative, stride, kCausal);
-                ++row;
+                becomeSignificant<kCausal>(&decoder, target, column, magnitude, row, one, stride);
+                // The rows after the one found are coded one by one.
+                switch (row) {
+                    case 0:
+                        cleanupRow<kCausal, 1>(&decoder, target, column, magnitude, one, stride);
+                        [[fallthrough]];
+                    case 1:
+                        cleanupRow<kCausal, 2>(&decoder, target, column, magnitude, one, stride);
+                        [[fallthrough]];
+                    case 2:
+                        cleanupRow<kCausal, 3>(&decoder, target, column, magnitude, one, stride);
+                        break;
+                    default:
+                        break;
+                }
+                continue;
             }
-            for (; row < 4; ++row) {
-                const uint16_t flags = column[row];
-                if (flags & (kFlagVisited | kFlagSignificant | kFlagOutside)) continue;
-                if (!decode(&decoder, target.zeroCodingTable[flags & kFlagNeighbours])) continue;
-                const uint32_t negative = decodeSign<false>(&decoder, target.signTable, flags);
-                magnitude[row] = one | (negative << 31);
-                column[row] = flags | kFlagSignificant;
-                markNeighbours(column + row, row, negative, stride, kCausal);
-            }
+            if (!anyCleanupCandidate(flags)) continue;
+            cleanupRow<kCausal, 0>(&decoder, target, column, magnitude, one, stride);
+            cleanupRow<kCausal, 1>(&decoder, target, column, magnitude, one, stride);
+            cleanupRow<kCausal, 2>(&decoder, target, column, magnitude, one, stride);
+            cleanupRow<kCausal, 3>(&decoder, target, column, magnitude, one, stride);
         }
     }
     *shared = decoder;

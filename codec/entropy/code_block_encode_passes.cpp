@@ -17,6 +17,45 @@ inline void encodeSign(MqEncoder* encoder, const uint32_t* signTable, uint16_t f
 }
 
 template <bool kCausal>
+inline void becomeSignificant(MqEncoder* encoder, const EncodePassTarget& target, uint16_t* column,
+                              const uint32_t* magnitude, uint32_t row, uint16_t visited, ptrdiff_t stride) {
+    const uint16_t flags = column[row];
+    const uint32_t negative = magnitude[row] >> 31;
+    encodeSign(encoder, target.signTable, flags, negative);
+    column[row] = flags | visited | kFlagSignificant;
+    markNeighbours(column + row, row, negative, stride, kCausal);
+}
+
+// Rows are handled by templates of their own so that each row's neighbour
+// offsets are constants. Both return whether the row became significant.
+template <bool kCausal, uint32_t kRow>
+inline uint32_t propagateRow(MqEncoder* encoder, const EncodePassTarget& target, uint16_t* column,
+                             const uint32_t* magnitude, uint32_t plane, ptrdiff_t stride) {
+    const uint16_t flags = column[kRow];
+    if (!(flags & kFlagNeighbours) || (flags & (kFlagSignificant | kFlagOutside))) return 0;
+    const uint32_t bit = (magnitude[kRow] >> plane) & 1u;
+    encode(encoder, target.zeroCodingTable[flags & kFlagNeighbours], bit);
+    if (!bit) {
+        column[kRow] = flags | kFlagVisited;
+        return 0;
+    }
+    becomeSignificant<kCausal>(encoder, target, column, magnitude, kRow, kFlagVisited, stride);
+    return 1;
+}
+
+template <bool kCausal, uint32_t kRow>
+inline uint32_t cleanupRow(MqEncoder* encoder, const EncodePassTarget& target, uint16_t* column,
+                           const uint32_t* magnitude, uint32_t plane, ptrdiff_t stride) {
+    const uint16_t flags = column[kRow];
+    if (flags & (kFlagVisited | kFlagSignificant | kFlagOutside)) return 0;
+    const uint32_t bit = (magnitude[kRow] >> plane) & 1u;
+    encode(encoder, target.zeroCodingTable[flags & kFlagNeighbours], bit);
+    if (!bit) return 0;
+    becomeSignificant<kCausal>(encoder, target, column, magnitude, kRow, 0, stride);
+    return 1;
+}
+
+template <bool kCausal>
 uint32_t significanceKernel(MqEncoder* shared, const EncodePassTarget& target, uint32_t plane) {
     MqEncoder encoder = *shared;
     const StripeLayout& layout = target.layout;
@@ -26,22 +65,11 @@ uint32_t significanceKernel(MqEncoder* shared, const EncodePassTarget& target, u
         uint16_t* column = target.flags + stripe * stride + 4;
         const uint32_t* magnitude = target.magnitudes + stripe * stride + 4;
         for (uint32_t x = 0; x < layout.width; ++x, column += 4, magnitude += 4) {
-            if ((loadColumnFlags(column) & kColumnNeighbourMask) == 0) continue;
-            for (uint32_t row = 0; row < 4; ++row) {
-                const uint16_t flags = column[row];
-                if (!(flags & kFlagNeighbours) || (flags & (kFlagSignificant | kFlagOutside))) continue;
-                const uint32_t bit = (magnitude[row] >> plane) & 1u;
-                encode(&encoder, target.zeroCodingTable[flags & kFlagNeighbours], bit);
-                if (!bit) {
-                    column[row] = flags | kFlagVisited;
-                    continue;
-                }
-                const uint32_t negative = magnitude[row] >> 31;
-                encodeSign(&encoder, target.signTable, flags, negative);
-                column[row] = flags | kFlagVisited | kFlagSignificant;
-                markNeighbours(column + row, row, negative, stride, kCausal);
-                ++newlySignificant;
-            }
+            if (!anyPropagationCandidate(loadColumnFlags(column))) continue;
+            newlySignificant += propagateRow<kCausal, 0>(&encoder, target, column, magnitude, plane, stride);
+            newlySignificant += propagateRow<kCausal, 1>(&encoder, target, column, magnitude, plane, stride);
+            newlySignificant += propagateRow<kCausal, 2>(&encoder, target, column, magnitude, plane, stride);
+            newlySignificant += propagateRow<kCausal, 3>(&encoder, target, column, magnitude, plane, stride);
         }
     }
     *shared = encoder;
@@ -76,6 +104,7 @@ uint32_t cleanupKernel(MqEncoder* shared, const EncodePassTarget& target, uint32
     MqEncoder encoder = *shared;
     const StripeLayout& layout = target.layout;
     const ptrdiff_t stride = layout.stripeStride;
+    // Run mode needs four rows in the block.
     const uint32_t fullStripes = layout.height / 4;
     uint32_t newlySignificant = 0;
     for (uint32_t stripe = 1; stripe <= layout.stripes; ++stripe) {
@@ -83,38 +112,41 @@ uint32_t cleanupKernel(MqEncoder* shared, const EncodePassTarget& target, uint32
         const uint32_t* magnitude = target.magnitudes + stripe * stride + 4;
         const bool runModeAllowed = stripe <= fullStripes;
         for (uint32_t x = 0; x < layout.width; ++x, column += 4, magnitude += 4) {
-            uint32_t row = 0;
-            if (runModeAllowed && (loadColumnFlags(column) & kColumnNeighbourMask) == 0) {
+            const uint64_t flags = loadColumnFlags(column);
+            if (runModeAllowed && (flags & kColumnNeighbourMask) == 0) {
                 const uint32_t bits = ((magnitude[0] >> plane) & 1u) | (((magnitude[1] >> plane) & 1u) << 1) |
                                       (((magnitude[2] >> plane) & 1u) << 2) | (((magnitude[3] >> plane) & 1u) << 3);
                 if (bits == 0) {
                     encode(&encoder, kRunLengthContext, 0);
                     continue;
                 }
-                row = static_cast<uint32_t>(__builtin_ctz(bits));
+                const uint32_t row = static_cast<uint32_t>(__builtin_ctz(bits));
                 encode(&encoder, kRunLengthContext, 1);
                 encode(&encoder, kUniformContext, row >> 1);
                 encode(&encoder, kUniformContext, row & 1u);
-                const uint16_t flags = column[row];
-                const uint32_t negative = magnitude[row] >> 31;
-                encodeSign(&encoder, target.signTable, flags, negative);
-                column[row] = flags | kFlagSignificant;
-                markNeighbours(column + row, row, negative, stride, kCausal);
+                becomeSignificant<kCausal>(&encoder, target, column, magnitude, row, 0, stride);
                 ++newlySignificant;
-                ++row;
+                // The rows after the one found are coded one by one.
+                switch (row) {
+                    case 0:
+                        newlySignificant += cleanupRow<kCausal, 1>(&encoder, target, column, magnitude, plane, stride);
+                        [[fallthrough]];
+                    case 1:
+                        newlySignificant += cleanupRow<kCausal, 2>(&encoder, target, column, magnitude, plane, stride);
+                        [[fallthrough]];
+                    case 2:
+                        newlySignificant += cleanupRow<kCausal, 3>(&encoder, target, column, magnitude, plane, stride);
+                        break;
+                    default:
+                        break;
+                }
+                continue;
             }
-            for (; row < 4; ++row) {
-                const uint16_t flags = column[row];
-                if (flags & (kFlagVisited | kFlagSignificant | kFlagOutside)) continue;
-                const uint32_t bit = (magnitude[row] >> plane) & 1u;
-                encode(&encoder, target.zeroCodingTable[flags & kFlagNeighbours], bit);
-                if (!bit) continue;
-                const uint32_t negative = magnitude[row] >> 31;
-                encodeSign(&encoder, target.signTable, flags, negative);
-                column[row] = flags | kFlagSignificant;
-                markNeighbours(column + row, row, negative, stride, kCausal);
-                ++newlySignificant;
-            }
+            if (!anyCleanupCandidate(flags)) continue;
+            newlySignificant += cleanupRow<kCausal, 0>(&encoder, target, column, magnitude, plane, stride);
+            newlySignificant += cleanupRow<kCausal, 1>(&encoder, target, column, magnitude, plane, stride);
+            newlySignificant += cleanupRow<kCausal, 2>(&encoder, target, column, magnitude, plane, stride);
+            newlySignificant += cleanupRow<kCausal, 3>(&encoder, target, column, magnitude, plane, stride);
         }
     }
     *shared = encoder;

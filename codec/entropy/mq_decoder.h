@@ -58,21 +58,18 @@ inline void resetContexts(MqDecoder* decoder) {
 }
 
 inline void renormalise(MqDecoder* decoder) {
-    // Most renormalisations need fewer shifts than the bits left in c, which
-    // lets them happen at once.
-    unsigned shifts = static_cast<unsigned>(__builtin_clz(decoder->a)) - 16u;
-    if (static_cast<int32_t>(shifts) <= decoder->ct) {
-        decoder->a <<= shifts;
-        decoder->c <<= shifts;
-        decoder->ct -= static_cast<int32_t>(shifts);
-        return;
+    // Shift as far as the bits in c allow, take a byte when they run out, and
+    // go on until the interval is back above one half.
+    int32_t shifts = __builtin_clz(decoder->a) - 16;
+    while (shifts > decoder->ct) {
+        decoder->a <<= decoder->ct;
+        decoder->c <<= decoder->ct;
+        shifts -= decoder->ct;
+        byteIn(decoder);
     }
-    do {
-        if (decoder->ct == 0) byteIn(decoder);
-        decoder->a <<= 1;
-        decoder->c <<= 1;
-        --decoder->ct;
-    } while (!(decoder->a & 0x8000u));
+    decoder->a <<= shifts;
+    decoder->c <<= shifts;
+    decoder->ct -= shifts;
 }
 
 inline uint32_t decode(MqDecoder* decoder, uint32_t context) {

@@ -85,19 +85,17 @@ inline void byteOut(MqEncoder* encoder) {
 }
 
 inline void renormalise(MqEncoder* encoder) {
-    // Shifts that do not complete a byte happen at once.
-    unsigned shifts = static_cast<unsigned>(__builtin_clz(encoder->a)) - 16u;
-    if (static_cast<int32_t>(shifts) < encoder->ct) {
-        encoder->a <<= shifts;
-        encoder->c <<= shifts;
-        encoder->ct -= static_cast<int32_t>(shifts);
-        return;
+    // Shift up to each byte boundary at once, and emit the byte completed there.
+    int32_t shifts = __builtin_clz(encoder->a) - 16;
+    while (shifts >= encoder->ct) {
+        encoder->a <<= encoder->ct;
+        encoder->c <<= encoder->ct;
+        shifts -= encoder->ct;
+        byteOut(encoder);
     }
-    do {
-        encoder->a <<= 1;
-        encoder->c <<= 1;
-        if (--encoder->ct == 0) byteOut(encoder);
-    } while (!(encoder->a & 0x8000u));
+    encoder->a <<= shifts;
+    encoder->c <<= shifts;
+    encoder->ct -= shifts;
 }
 
 inline void encode(MqEncoder* encoder, uint32_t context, uint32_t bit) {

@@ -16,10 +16,28 @@ namespace corvane {
 constexpr uint64_t kColumnNeighbourMask = 0x00FF00FF00FF00FFull;
 constexpr uint64_t kColumnSignificantMask = 0x0200020002000200ull;
 
+constexpr uint64_t kLaneBit8 = 0x0100010001000100ull;
+
 inline uint64_t loadColumnFlags(const uint16_t* column) {
     uint64_t word;
     std::memcpy(&word, column, sizeof word);
     return word;
+}
+
+// Whether a significance propagation pass codes any row of the column: a row
+// with a significant neighbour that is neither significant nor outside. Adding
+// 0xFF to a lane's low byte carries into bit 8 when the byte is not zero;
+// shifting by one and two brings the significant and outside bits there.
+inline bool anyPropagationCandidate(uint64_t column) {
+    const uint64_t hasNeighbour = (column & kColumnNeighbourMask) + kColumnNeighbourMask;
+    const uint64_t excluded = (column >> 1) | (column >> 2);
+    return (hasNeighbour & ~excluded & kLaneBit8) != 0;
+}
+
+// Whether a cleanup pass has any row of the column left: visited, significant
+// and outside all clear.
+inline bool anyCleanupCandidate(uint64_t column) {
+    return ((column | (column >> 1) | (column >> 2)) & kLaneBit8) != kLaneBit8;
 }
 
 // Tells the eight neighbours of the sample at `sample` (row `row` of its
