@@ -136,9 +136,11 @@ bool Inflater::CopyStoredBlock(BitReader& reader, Output& output) {
         static_cast<size_t>(output.end - output.next) < length) {
         return false;
     }
-    std::memcpy(output.next, reader.next, length);
-    output.next += length;
-    reader.next += length;
+    if (length != 0) {
+        std::memcpy(output.next, reader.next, length);
+        output.next += length;
+        reader.next += length;
+    }
     return true;
 }
 
