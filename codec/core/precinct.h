@@ -17,6 +17,12 @@ struct PrecinctBand {
     TagTree inclusion;
     TagTree zeroBitPlanes;
     CodeBlock* codeBlocks;    // blocksAcross x blocksDown, raster order
+    // Quantisation of the band this part lies in (every part of a band holds the same).
+    uint32_t bitPlanes;       // magnitude bit-planes Mb
+    float stepScale;          // dequantisation factor (decoder), quantiser divisor (encoder)
+    float normWeight;         // encoder: synthesis norm, with the colour transform's
+    float gainStep;           // encoder, reversible: 1 LL, 2 HL and LH, 4 HH
+    float distortionWeight;   // encoder: squared index error to distortion
 };
 
 struct PacketHeaderBuffer {
