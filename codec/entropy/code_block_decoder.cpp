@@ -55,15 +55,14 @@ DecodedExtent decodePasses(const CodeBlockDecoding& block, const DecodePassTarge
     for (int32_t plane = static_cast<int32_t>(planes) - 1; plane >= 0 && pass < passes; --plane) {
         const uint32_t bitPlane = static_cast<uint32_t>(plane);
         extent.lowestPlane = bitPlane;
-        // The first plane has only its cleanup pass.
-        const uint32_t firstKind = pass == 0 ? 2 : 0;
-        for (uint32_t kind = firstKind; kind < 3 && pass < passes; ++kind, ++pass) {
+        const uint32_t firstKind = pass == 0 ? kCleanupPass : kSignificancePass;
+        for (uint32_t kind = firstKind; kind <= kCleanupPass && pass < passes; ++kind, ++pass) {
             const SegmentStart start = segmentStartBefore(block.style, pass);
             if (start != kContinueSegment) startNextSegment(&segments, &sharedDecoder, start);
             const bool raw = isRawPass(block.style, pass);
-            if (kind == 0) {
+            if (kind == kSignificancePass) {
                 decodeSignificancePass(&sharedDecoder, target, bitPlane, raw);
-            } else if (kind == 1) {
+            } else if (kind == kRefinementPass) {
                 decodeRefinementPass(&sharedDecoder, target, bitPlane, extent.completePlanes, raw);
             } else {
                 decodeCleanupPass(&sharedDecoder, target, bitPlane);

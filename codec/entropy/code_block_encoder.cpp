@@ -86,13 +86,12 @@ int32_t encodeCodeBlock(const CodeBlockEncoding* block, CodeBlockScratch* scratc
     for (int32_t signedPlane = static_cast<int32_t>(planes) - 1; signedPlane >= 0 && pass < passes; --signedPlane) {
         const uint32_t plane = static_cast<uint32_t>(signedPlane);
         const float unit = std::ldexp(block->distortionWeight, static_cast<int>(plane) + 1);
-        // The first plane has only its cleanup pass.
-        const uint32_t firstKind = pass == 0 ? 2 : 0;
-        for (uint32_t kind = firstKind; kind < 3 && pass < passes; ++kind, ++pass) {
+        const uint32_t firstKind = pass == 0 ? kCleanupPass : kSignificancePass;
+        for (uint32_t kind = firstKind; kind <= kCleanupPass && pass < passes; ++kind, ++pass) {
             uint32_t count;
-            if (kind == 0) {
+            if (kind == kSignificancePass) {
                 count = encodeSignificancePass(&encoder, target, plane);
-            } else if (kind == 1) {
+            } else if (kind == kRefinementPass) {
                 count = encodeRefinementPass(&encoder, target, plane, codedPlanes);
             } else {
                 count = encodeCleanupPass(&encoder, target, plane);
@@ -109,7 +108,7 @@ int32_t encodeCodeBlock(const CodeBlockEncoding* block, CodeBlockScratch* scratc
                 segmentEnd = written(&encoder);
             }
             if (block->style.reset) resetContexts(&encoder);
-            const uint32_t record = 3 * plane + 2 - kind;
+            const uint32_t record = 3 * plane + kCleanupPass - kind;
             distortion = static_cast<float>(count) * unit + distortion;
             records->distortions[record] = distortion;
             records->lengths[record] =

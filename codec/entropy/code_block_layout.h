@@ -20,6 +20,14 @@ struct CodeBlockStyle {
     uint8_t segmentationSymbols;
 };
 
+// The three passes of a bit-plane, in coding order; the first plane has only
+// its cleanup pass.
+enum PassKind : uint32_t {
+    kSignificancePass = 0,
+    kRefinementPass = 1,
+    kCleanupPass = 2,
+};
+
 // Flag word of one sample. The low byte says which of the eight neighbours are
 // significant and is the index into a zero-coding table; bits 11..14 are the
 // index into the sign table.
