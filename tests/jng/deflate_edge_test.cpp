@@ -189,7 +189,7 @@ uint64_t HuffmanCost(const std::vector<uint32_t>& frequencies) {
     return cost;
 }
 
-TEST(CodeLengths, StayWithinTheLimitFormCompleteCodesAndCostNoMoreThanNeeded) {
+TEST(DeflateCodeLengths, StayWithinTheLimitFormCompleteCodesAndCostNoMoreThanNeeded) {
     struct Case {
         std::string name;
         std::vector<uint32_t> frequencies;
@@ -282,7 +282,7 @@ TEST(DeflaterOutput, OpaqueAlphaShrinksToAFraction) {
     EXPECT_TRUE(*decoded == rows);
 }
 
-TEST(Checksums, KnownValues) {
+TEST(DeflateChecksums, KnownValues) {
     const auto bytes = [](const char* text) { return reinterpret_cast<const uint8_t*>(text); };
     EXPECT_EQ(ovk::Crc32(bytes("IEND"), 4, 0), 0xAE426082u);
     EXPECT_EQ(ovk::Crc32(bytes("IEND"), 0, 0), 0u);

@@ -129,7 +129,7 @@ TEST(UMemoryOutputStream, CollectsEverythingWrittenAndGrowsWithoutLimitOfTheStar
 }
 
 // A fresh folder under the system's temporary folder, removed afterwards.
-class FileSystemTest : public ::testing::Test {
+class UFileSystemANSITest : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/jng-fs-XXXXXX";
@@ -160,7 +160,7 @@ protected:
     std::string folder_;
 };
 
-TEST_F(FileSystemTest, FileStreamsBehaveLikeMemoryStreams) {
+TEST_F(UFileSystemANSITest, FileStreamsBehaveLikeMemoryStreams) {
     WriteFile("ten", kTen);
     for (const auto& [name, steps] : StreamCases()) {
         SCOPED_TRACE(name);
@@ -177,7 +177,7 @@ TEST_F(FileSystemTest, FileStreamsBehaveLikeMemoryStreams) {
     }
 }
 
-TEST_F(FileSystemTest, WritersCreateAndAppend) {
+TEST_F(UFileSystemANSITest, WritersCreateAndAppend) {
     auto writer = files_.CreateFileWriter(Path("out"), false);
     ASSERT_TRUE(writer);
     EXPECT_EQ(writer->Write("abc", 3), 3);
@@ -198,7 +198,7 @@ TEST_F(FileSystemTest, WritersCreateAndAppend) {
     EXPECT_FALSE(files_.CreateFileReader(Path("missing")));
 }
 
-TEST_F(FileSystemTest, AnswersQuestionsAboutFiles) {
+TEST_F(UFileSystemANSITest, AnswersQuestionsAboutFiles) {
     WriteFile("a.jng", std::string(3000, 'a'));
     WriteFile("b.jng", "b");
     WriteFile("c.png", "c");
@@ -233,7 +233,7 @@ public:
     std::vector<float> reports;
 };
 
-TEST_F(FileSystemTest, CopiesAndMovesInBlocksReportingProgress) {
+TEST_F(UFileSystemANSITest, CopiesAndMovesInBlocksReportingProgress) {
     const std::string content(2500, 'x');
     WriteFile("source", content);
     const struct {
@@ -267,7 +267,7 @@ TEST_F(FileSystemTest, CopiesAndMovesInBlocksReportingProgress) {
     EXPECT_TRUE(files_.ExistsFile(Path("copy-of-empty")));
 }
 
-TEST_F(FileSystemTest, RemembersTheWorkingDirectory) {
+TEST_F(UFileSystemANSITest, RemembersTheWorkingDirectory) {
     char original[4096];
     ASSERT_NE(getcwd(original, sizeof original), nullptr);
     ovk::UFileSystemANSI fileSystem;
@@ -295,7 +295,7 @@ TEST_F(FileSystemTest, RemembersTheWorkingDirectory) {
     ASSERT_EQ(chdir(original), 0);
 }
 
-TEST_F(FileSystemTest, OperationsNameThemselvesOnErrorsThatPassThem) {
+TEST_F(UFileSystemANSITest, OperationsNameThemselvesOnErrorsThatPassThem) {
     jngtest::TrackingMemoryManager memory;
     WriteFile("ten", kTen);
     const struct {
