@@ -3,11 +3,9 @@
 
 #include <cstdint>
 
-namespace corvane {
+#include "entropy/code_block_layout.h"
 
-// Segment lengths a code-block can hold: enough for every pass of 20 bit-planes
-// terminated one by one.
-constexpr uint32_t kCodeBlockSegmentCapacity = 60;
+namespace corvane {
 
 struct CodeBlockBox {
     uint32_t x0, y0, x1, y1;

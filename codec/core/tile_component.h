@@ -6,6 +6,7 @@
 
 #include "core/codec_memory.h"
 #include "core/resolution.h"
+#include "entropy/code_block_layout.h"
 
 namespace corvane {
 
@@ -20,15 +21,6 @@ enum Precedence : uint8_t {
     kPrecedenceMainComponent = 2,  // COC, QCC in the main header
     kPrecedenceTileDefault = 3,    // COD, QCD in a tile-part header
     kPrecedenceTileComponent = 4,  // COC, QCC in a tile-part header
-};
-
-struct CodeBlockStyle {
-    uint8_t bypass;
-    uint8_t reset;
-    uint8_t terminateEachPass;
-    uint8_t verticallyCausal;
-    uint8_t predictableTermination;
-    uint8_t segmentationSymbols;
 };
 
 enum QuantizationStyle : uint8_t {
