@@ -1,5 +1,7 @@
 // The process-wide services: one object, built on first use and destroyed
-// at exit. Single-threaded, like the host that calls the plug-in.
+// at exit. Single-threaded, like the host that calls the plug-in. A static
+// object built before the services were first used is destroyed after them,
+// so such an object must not keep memory of the library until exit.
 #pragma once
 
 #include "ovk/InterfaceImplementationsANSI/UFileSystemANSI.h"
