@@ -15,6 +15,8 @@ struct CodeBlock {
     uint32_t lblock;          // length-indicator bits, 3 when laid out
     uint32_t passesIncluded;  // coding passes over all layers read so far
     uint32_t bytesIncluded;
+    uint32_t zeroBitPlanes;   // signalled at the block's first inclusion
+    uint32_t segmentCount;    // segments the passes so far have started
     CodeBlockBox unclipped;
     CodeBlockBox clipped;
     uint32_t width, height;   // of the clipped box

@@ -72,6 +72,8 @@ int geometryRelease(ImageGeometry* geometry, const MemoryCallbacks* memory) {
             component->resolutions = nullptr;
             if ((status = releaseBlock(memory, &component->partition)) != 0) return status;
         }
+        if (tile->cursor.visitBlock.raw && (status = releaseBlock(memory, &tile->cursor.visitBlock)) != 0)
+            return status;
         if ((status = progressionChangesRelease(&tile->progressionChanges, memory)) != 0) return status;
         if ((status = packedHeadersRelease(&tile->packedHeaders, memory)) != 0) return status;
     }

@@ -15,7 +15,8 @@ void layOutTagTree(PartitionWalk* walk, TagTree* tree, uint32_t width, uint32_t 
     tagTreeSize(width, height, &levelCount, &nodeCount);
     tree->levels = layoutArray<TagTreeLevel>(walk->cursor, levelCount);
     tree->nodes = layoutArray<uint32_t>(walk->cursor, nodeCount);
-    if (tree->levels && tree->nodes) tagTreeLayOut(tree, width, height);
+    tree->values = layoutArray<uint32_t>(walk->cursor, nodeCount);
+    if (tree->levels && tree->nodes && tree->values) tagTreeLayOut(tree, width, height);
 }
 
 // Places the code-blocks of one band part, each with its per-layer arrays and

@@ -4,8 +4,9 @@
  * A caller opens a decoder with JP2_Decompress_Start, handing it a read
  * callback that fetches bytes at an absolute offset and, optionally, its own
  * memory callbacks (null selects the C heap). Every image property and the
- * precinct sizes can then be queried, and JP2_Decompress_End releases the
- * instance.
+ * precinct sizes can then be queried; JP2_Decompress_Image delivers the image
+ * one line segment at a time through the write callback set as property
+ * JP2_Prop_WriteCallback, and JP2_Decompress_End releases the instance.
  *
  * Every function returns 0 on success, a negative JP2_ERROR_* code, or the
  * unchanged non-zero value that one of the caller's callbacks returned, so
@@ -96,6 +97,7 @@ enum {
 enum {
     JP2_OK = 0,
     JP2_ERROR_OUT_OF_MEMORY = -1,
+    JP2_ERROR_BUFFER_FULL = -3,          /* a work or output buffer is too small */
     JP2_ERROR_BAD_HANDLE = -4,
     JP2_ERROR_NULL_POINTER = -5,
     JP2_ERROR_COMPONENT_COUNT = -6,
@@ -109,6 +111,7 @@ enum {
     JP2_ERROR_RESOLUTION_LEVEL = -17,
     JP2_ERROR_MALFORMED = -19,
     JP2_ERROR_READ_ONLY_PROPERTY = -22,
+    JP2_ERROR_NO_WRITE_CALLBACK = -29,
     JP2_ERROR_NOT_ON_THIS_SIDE = -26,
     JP2_ERROR_NO_READ_CALLBACK = -30,
     JP2_ERROR_UNSUPPORTED = -35,
@@ -131,6 +134,10 @@ JP2_Error JP2_Decompress_GetProp(JP2_Decompress_Handle handle, int32_t property,
 JP2_Error JP2_Decompress_GetPrecinct(JP2_Decompress_Handle handle, uint8_t *widthExponent,
                                      uint8_t *heightExponent, int32_t tile, uint16_t component,
                                      int32_t resolution);
+/* Decodes the whole image and delivers it through the write callback set as
+ * JP2_Prop_WriteCallback, line segment by line segment, tile by tile. May be
+ * called once per instance. */
+JP2_Error JP2_Decompress_Image(JP2_Decompress_Handle handle);
 JP2_Error JP2_Decompress_End(JP2_Decompress_Handle handle);
 
 #ifdef __cplusplus

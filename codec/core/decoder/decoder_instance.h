@@ -53,6 +53,7 @@ struct JP2_Decompress_Instance {
     corvane::OutputDescription* output;
     corvane::OutputCallback* outputCallback;
     corvane::ScalingSettings* scaling;
+    uint32_t imageDecoded;  // the image may be decoded once
 };
 
 namespace corvane {
@@ -69,6 +70,9 @@ int decoderOpen(DecoderInstance* decoder);
 
 // Releases every block the instance owns, then the instance itself.
 int decoderDestroy(DecoderInstance* decoder);
+
+// Decodes the whole image and delivers it through the write callback.
+int decoderDecodeImage(DecoderInstance* decoder);
 
 // Output sizes for reduction factor f or zoom factor z (the other being 1).
 int decoderApplyReduction(DecoderInstance* decoder, uint32_t factor);

@@ -1,0 +1,50 @@
+// Bits of packet headers, most significant first, with a 0 bit stuffed after
+// every 0xFF byte so that no marker can appear inside a header.
+#pragma once
+
+#include <cstdint>
+
+namespace corvane {
+
+struct HeaderBitReader {
+    const uint8_t* data;
+    uint32_t length;
+    uint32_t position;    // bytes started
+    uint32_t bitsLeft;    // in the current byte
+    uint32_t current;
+    uint32_t lastByte;    // the byte most recently started
+    uint32_t ended;       // a read found no more header bits
+};
+
+void headerBitsStart(HeaderBitReader* reader, const uint8_t* data, uint32_t length);
+
+// The next bit, or -1 past the end of the data (and for a stuffed bit that is
+// not 0, which means a marker: the header cannot go on).
+int readHeaderBit(HeaderBitReader* reader);
+
+// `count` bits (up to 32) as a number; a bit past the end reads as `endBit`.
+uint32_t readHeaderBits(HeaderBitReader* reader, uint32_t count, int endBit);
+
+// Skips to the byte boundary and returns the bytes the header occupies: a
+// header never ends on 0xFF, so the byte holding the stuffed bit belongs to it.
+uint32_t headerBitsFinish(HeaderBitReader* reader);
+
+struct HeaderBitWriter {
+    uint8_t* data;
+    uint32_t capacity;
+    uint32_t position;    // bytes completed
+    uint32_t current;
+    uint32_t byteCapacity;  // bits the current byte carries: 7 after 0xFF, else 8
+    uint32_t bitsFree;      // of those, still unwritten
+    uint32_t lastByte;      // the byte most recently completed
+    uint32_t full;          // a write did not fit
+};
+
+void headerBitsStartWriting(HeaderBitWriter* writer, uint8_t* data, uint32_t capacity);
+void writeHeaderBit(HeaderBitWriter* writer, uint32_t bit);
+void writeHeaderBits(HeaderBitWriter* writer, uint32_t value, uint32_t count);
+// Pads with 0 bits to the byte boundary (and past a final 0xFF); returns the
+// header's length, or -3 when it did not fit.
+int32_t headerBitsFinishWriting(HeaderBitWriter* writer);
+
+}  // namespace corvane

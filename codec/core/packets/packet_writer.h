@@ -1,0 +1,38 @@
+// Writing packets: headers coded from the code-blocks' per-layer passes and
+// lengths, bodies copied from the blocks' coded bytes, in a tile's progression.
+#pragma once
+
+#include <cstdint>
+
+#include "core/image_geometry.h"
+#include "core/packets/progression.h"
+
+namespace corvane {
+
+// Where written packets go: appended at the current end of the output.
+struct PacketSink {
+    int (*append)(void* context, const uint8_t* data, uint32_t length);
+    void* context;
+};
+
+struct PacketWriting {
+    Tile* tile;
+    uint8_t* headerBuffer;     // work buffer for one packet header
+    uint32_t headerCapacity;
+    uint32_t sopCounter;       // packet sequence number for SOP markers
+    PacketSink sink;
+};
+
+// Codes the header of one packet into the work buffer; `bodyLength` receives the
+// bytes of its body. Returns the header's length, or -3 when it does not fit.
+// Each block's coded bytes for layer l start at data + layerBufferPositions[l];
+// with termination on each pass, segmentLengths holds one length per pass.
+int32_t encodePacketHeader(PacketWriting* writing, const PacketAddress* packet, uint64_t* bodyLength);
+
+// Writes one packet: its header, then each contributing block's bytes.
+int writePacket(PacketWriting* writing, const PacketAddress* packet);
+
+// Writes every packet of the tile in its progression order.
+int writeTilePackets(const ImageGeometry* geometry, const MemoryCallbacks* memory, PacketWriting* writing);
+
+}  // namespace corvane
