@@ -62,7 +62,9 @@ typedef struct PIDescriptorParameters {
     int16_t version;
     int16_t playInfo;   /* plugInDialogDisplay, plugInDialogDontDisplay or plugInDialogSilent */
     int16_t recordInfo; /* plugInDescriptorRecordStep when the host records what the plug-in writes */
-    HostHandle descriptor; /* the step played back, or null; replaced by what the plug-in writes */
+    /* The step played back, or null. A plug-in that reads it disposes of it
+     * and clears the field; what the plug-in writes takes its place. */
+    HostHandle descriptor;
     WriteDescriptorProcs *writeDescriptorProcs;
     ReadDescriptorProcs *readDescriptorProcs;
 } PIDescriptorParameters;

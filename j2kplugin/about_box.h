@@ -1,0 +1,5 @@
+#pragma once
+
+#include "hostapi/format_record.h"
+
+void DoAbout(FormatRecord* record);

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "plugin_globals.h"
+
+void DoFilterFile(PluginGlobals* globals);
