@@ -65,26 +65,21 @@ int32_t DecoderRelease(void* pointer, void*) {
     return 0;
 }
 
+// A failed read only answers kReadFailed: the decoder probes past the end of
+// short files and carries on, so the host's result must stay untouched here;
+// a read failure that ends the decoding reaches the host through the status.
 int32_t DecoderRead(void* buffer, uint32_t offset, uint32_t count, void* context) {
     auto* globals = static_cast<PluginGlobals*>(context);
     HANDLE file = globals->formatRecord->dataFork;
-    LONG offsetHigh = static_cast<LONG>(offset >> 31 >> 1);
+    LONG offsetHigh = 0;
     if (SetFilePointer(file, static_cast<LONG>(offset), &offsetHigh, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
-        *globals->result = ioErr;
         return kReadFailed;
     }
     auto* bytes = static_cast<unsigned char*>(buffer);
     while (count > 0) {
         DWORD piece = std::min<DWORD>(count, kLargestFileRead);
         DWORD got = 0;
-        if (!ReadFile(file, bytes, piece, &got, nullptr)) {
-            *globals->result = readErr;
-            return kReadFailed;
-        }
-        if (got < piece) {
-            *globals->result = eofErr;
-            return kReadFailed;
-        }
+        if (!ReadFile(file, bytes, piece, &got, nullptr) || got < piece) return kReadFailed;
         bytes += got;
         count -= got;
     }

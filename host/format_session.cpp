@@ -1,0 +1,94 @@
+#include "format_session.h"
+
+#include "descriptors.h"
+#include "host_blocks.h"
+#include "pixel_exchange.h"
+
+namespace plughost {
+namespace {
+
+// The most bytes a plug-in may ask the host for in one piece.
+constexpr int32_t kMaximumDataRequest = 1 << 26;
+constexpr HostFixed kResolution72Dpi = 72 << 16;
+
+// The session whose plug-in call is running: the services carry no context.
+FormatSession*& runningSession() {
+    static FormatSession* session = nullptr;
+    return session;
+}
+
+}  // namespace
+
+FormatSession::FormatSession(const PluginLibrary& plugin, const HostIdentity& identity, int file,
+                             const std::string& path, void* parentWindow)
+    : plugin_(plugin), path_(path) {
+    fileSpec_.name = path_.c_str();
+    record_.version = identity.recordVersion;
+    record_.hostSig = identity.signature;
+    record_.maxData = kMaximumDataRequest;
+    record_.dataFork = file;
+    record_.fileSpec = &fileSpec_;
+    record_.imageHRes = kResolution72Dpi;
+    record_.imageVRes = kResolution72Dpi;
+    record_.advanceState = identity.offersAdvanceState ? &FormatSession::advanceState : nullptr;
+    record_.progressProc = &FormatSession::progress;
+    record_.handleProcs = identity.offersHandles ? handleProcs() : nullptr;
+    record_.bufferProcs = identity.offersBuffers ? bufferProcs() : nullptr;
+    if (identity.offersDescriptors) {
+        descriptorParameters_.version = 1;
+        descriptorParameters_.playInfo = plugInDialogDontDisplay;
+        descriptorParameters_.readDescriptorProcs = readDescriptorProcs();
+        descriptorParameters_.writeDescriptorProcs = writeDescriptorProcs();
+        record_.descriptorParameters = &descriptorParameters_;
+    }
+    record_.parentWindow = parentWindow;
+}
+
+FormatSession::~FormatSession() {
+    // The plug-in's data word and descriptors belong to the document, which ends here.
+    disposeHandle(reinterpret_cast<HostHandle>(data_));
+    disposeHandle(descriptorParameters_.descriptor);
+}
+
+int16_t FormatSession::call(int16_t selector) {
+    for (int16_t plane = 0; plane < kPlaneMapEntries; ++plane) record_.planeMap[plane] = plane;
+    int16_t result = noErr;
+    FormatSession* outer = runningSession();
+    runningSession() = this;
+    plugin_.entry()(selector, &record_, &data_, &result);
+    runningSession() = outer;
+    return result;
+}
+
+void FormatSession::attachForReading(Document* document, uint32_t sampleMaximum) {
+    readingInto_ = document;
+    writingFrom_ = nullptr;
+    sampleMaximum_ = sampleMaximum;
+}
+
+void FormatSession::attachForWriting(const Document* document) {
+    writingFrom_ = document;
+    readingInto_ = nullptr;
+}
+
+void FormatSession::playDescriptor(HostHandle descriptor, int16_t playMode) {
+    disposeHandle(descriptorParameters_.descriptor);
+    descriptorParameters_.descriptor = descriptor;
+    descriptorParameters_.playInfo = playMode;
+}
+
+HostResult FormatSession::advanceState() {
+    FormatSession* session = runningSession();
+    if (!session) return paramErr;
+    if (session->cancelled_ && session->cancelled_()) return userCanceledErr;
+    if (session->readingInto_) return copyIntoDocument(session->record_, *session->readingInto_, session->sampleMaximum_);
+    if (session->writingFrom_) return copyFromDocument(session->record_, *session->writingFrom_);
+    return paramErr;
+}
+
+void FormatSession::progress(int32_t done, int32_t total) {
+    FormatSession* session = runningSession();
+    if (session && session->progress_) session->progress_(done, total);
+}
+
+}  // namespace plughost

@@ -1,0 +1,63 @@
+// One conversation between the host and a plug-in about one file: the format
+// record, the plug-in's data word and the services behind the record.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "document.h"
+#include "hostapi/format_record.h"
+#include "plugin_library.h"
+
+namespace plughost {
+
+struct HostIdentity {
+    FourCharCode signature = HOST_FOUR_CHAR_CODE('8', 'B', 'I', 'M');
+    int16_t recordVersion = kCurrentFormatRecordVersion;
+    // The services the record offers; tests take some away.
+    bool offersBuffers = true, offersHandles = true, offersAdvanceState = true, offersDescriptors = true;
+};
+
+class FormatSession {
+public:
+    // `file` is an open descriptor of `path`, owned by the caller.
+    FormatSession(const PluginLibrary& plugin, const HostIdentity& identity, int file, const std::string& path,
+                  void* parentWindow);
+    ~FormatSession();
+    FormatSession(const FormatSession&) = delete;
+    FormatSession& operator=(const FormatSession&) = delete;
+
+    // Calls the plug-in with `selector` and answers its result.
+    int16_t call(int16_t selector);
+
+    FormatRecord& record() { return record_; }
+    // Advance state copies into this document while reading, or out of it
+    // while writing; until one is attached it answers paramErr.
+    void attachForReading(Document* document, uint32_t sampleMaximum);
+    void attachForWriting(const Document* document);
+    void onProgress(std::function<void(int32_t done, int32_t total)> progress) { progress_ = std::move(progress); }
+    // Asked before every advance state: true makes it answer userCanceledErr.
+    void onCancelCheck(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
+
+    // The descriptor the plug-in left for the host to record, or null.
+    HostHandle recordedDescriptor() const { return descriptorParameters_.descriptor; }
+    void playDescriptor(HostHandle descriptor, int16_t playMode);
+
+private:
+    static HostResult advanceState();
+    static void progress(int32_t done, int32_t total);
+
+    const PluginLibrary& plugin_;
+    std::string path_;
+    HostFileSpec fileSpec_{};
+    FormatRecord record_{};
+    PIDescriptorParameters descriptorParameters_{};
+    intptr_t data_ = 0;
+    Document* readingInto_ = nullptr;
+    const Document* writingFrom_ = nullptr;
+    uint32_t sampleMaximum_ = 65535;
+    std::function<void(int32_t, int32_t)> progress_;
+    std::function<bool()> cancelled_;
+};
+
+}  // namespace plughost

@@ -1,0 +1,149 @@
+// plughost: loads format plug-ins and drives them as an image editor would.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "image_io/image_files.h"
+#include "platform/resources.h"
+#include "platform/script_backend.h"
+#include "platform/windows.h"
+#include "progress_bar.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: plughost [options] COMMAND\n"
+    "commands:\n"
+    "  plugins              list the plug-ins and what their PIPLs say\n"
+    "  about NAME           show a plug-in's about box (NAME: corvane, corvane.8bi or its PIPL name)\n"
+    "  info FILE            which plug-in opens FILE, and the document it describes\n"
+    "  convert IN OUT       open IN (through a plug-in or the host's reader) and write OUT\n"
+    "                       as PNG (.png), PNM (.pnm .pgm .ppm) or PGX (.pgx, one file per plane)\n"
+    "options:\n"
+    "  --plugins DIR        where to find plug-ins (default: ../plugins beside this program)\n"
+    "  --dialog ACTIONS     user actions played into the plug-ins' dialogs, separated by ';'\n"
+    "  --memory-limit MIB   the most memory a document may take (default 8192)\n"
+    "  --host-signature SIG the host signature the plug-ins see (default 8BIM)\n"
+    "  --record-version N   the format-record version the plug-ins see (default 1)\n";
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void onInterrupt(int) {
+    interrupted = 1;
+}
+
+std::string defaultPluginFolder() {
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return "plugins";
+    return (self.parent_path().parent_path() / "plugins").string();
+}
+
+struct Arguments {
+    std::string pluginFolder = defaultPluginFolder();
+    std::string dialogActions;
+    std::vector<std::string> words;
+};
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+Arguments parseArguments(int argc, char** argv, plughost::HostContext& host) {
+    Arguments arguments;
+    for (int i = 1; i < argc; ++i) {
+        std::string word = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw UsageError(word + " needs a value");
+            return argv[++i];
+        };
+        if (word == "--plugins") {
+            arguments.pluginFolder = value();
+        } else if (word == "--dialog") {
+            arguments.dialogActions = value();
+        } else if (word == "--memory-limit") {
+            std::string text = value();
+            char* end = nullptr;
+            unsigned long long mebibytes = std::strtoull(text.c_str(), &end, 10);
+            if (text.empty() || *end || mebibytes == 0 || mebibytes > (1ull << 30)) {
+                throw UsageError("--memory-limit takes a number of MiB");
+            }
+            host.memoryLimit = mebibytes << 20;
+        } else if (word == "--host-signature") {
+            std::string signature = value();
+            if (signature.size() != 4) throw UsageError("--host-signature takes four characters");
+            host.identity.signature = HOST_FOUR_CHAR_CODE(signature[0], signature[1], signature[2], signature[3]);
+        } else if (word == "--record-version") {
+            std::string text = value();
+            char* end = nullptr;
+            long version = std::strtol(text.c_str(), &end, 10);
+            if (text.empty() || *end || version < 0 || version > 32767) throw UsageError("--record-version takes a number");
+            host.identity.recordVersion = static_cast<int16_t>(version);
+        } else if (word == "--help" || word == "-h") {
+            std::cout << kUsage;
+            std::exit(0);
+        } else if (word.size() > 1 && word[0] == '-') {
+            throw UsageError("unknown option " + word);
+        } else {
+            arguments.words.push_back(word);
+        }
+    }
+    return arguments;
+}
+
+uint16_t languageFromEnvironment() {
+    const char* language = std::getenv("LANG");
+    return language && std::strncmp(language, "de", 2) == 0 ? kLanguageGerman : kLanguageNeutral;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    plughost::HostContext host;
+    plughost::ProgressBar progressBar;
+    host.warn = [](const std::string& text) { std::cerr << "plughost: warning: " << text << "\n"; };
+    host.progress = [&](int32_t done, int32_t total) { progressBar.report(done, total); };
+    host.progressDone = [&] { progressBar.finish(); };
+    host.cancelled = [] { return interrupted != 0; };
+    std::signal(SIGINT, onInterrupt);
+
+    try {
+        Arguments arguments = parseArguments(argc, argv, host);
+        if (arguments.words.empty()) throw UsageError("no command");
+        SetThreadUILanguage(languageFromEnvironment());
+        platform::script::queueActions(platform::script::parseActions(arguments.dialogActions));
+        platform::script::setMessageBoxSink([&](const platform::script::MessageBoxRecord& box) {
+            progressBar.finish();
+            std::cerr << "plughost: " << box.caption << ": " << box.text << "\n";
+        });
+        host.mainWindow = CreateWindowEx(0, "plughost", "plughost", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 800, nullptr, 0,
+                                         nullptr, nullptr);
+        host.plugins = plughost::discoverPlugins(arguments.pluginFolder, host.warn);
+
+        const std::vector<std::string>& words = arguments.words;
+        const std::string& command = words[0];
+        if (command == "plugins" && words.size() == 1) return plughost::listPlugins(host, std::cout);
+        if (command == "about" && words.size() == 2) return plughost::showAbout(host, words[1], std::cout);
+        if (command == "info" && words.size() == 2) return plughost::describeFile(host, words[1], std::cout);
+        if (command == "convert" && words.size() == 3) return plughost::convertFile(host, words[1], words[2], std::cout);
+        throw UsageError("unknown command or wrong number of arguments: " + command);
+    } catch (const UsageError& error) {
+        std::cerr << "plughost: " << error.what() << "\n" << kUsage;
+        return 2;
+    } catch (const std::invalid_argument& error) {
+        std::cerr << "plughost: " << error.what() << "\n";
+        return 2;
+    } catch (const std::exception& error) {
+        progressBar.finish();
+        std::cerr << "plughost: " << error.what() << "\n";
+        return 1;
+    }
+}
