@@ -72,4 +72,8 @@ SIZE_T GlobalSize(HGLOBAL block) {
     return found ? found->size : 0;
 }
 
+SIZE_T GlobalBlocksInUse(void) {
+    return blocksByAddress().size();
+}
+
 }  // extern "C"

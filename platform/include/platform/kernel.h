@@ -36,6 +36,8 @@ HGLOBAL GlobalFree(HGLOBAL block);
 /* The block whose locked address is `pointer`, or null. */
 HGLOBAL GlobalHandle(const void *pointer);
 SIZE_T GlobalSize(HGLOBAL block);
+/* How many blocks are allocated and not yet freed: what a leak check compares. */
+SIZE_T GlobalBlocksInUse(void);
 
 #ifdef __cplusplus
 }
