@@ -34,6 +34,9 @@ public:
             break;
         }
         ++live_;
+        if (size > largest_) {
+            largest_ = size;
+        }
         return replaced_->Allocate(size, tag);
     }
     void Free(void* pointer, const char* tag) override {
@@ -53,12 +56,15 @@ public:
     }
     // Blocks handed out through this manager and not yet freed.
     int Live() const { return live_; }
+    // The largest block asked for.
+    size_t LargestRequest() const { return largest_; }
 
 private:
     ovk::MemoryManager* const replaced_;
     std::map<std::string, int> requests_;
     Failure failure_ = Failure::kNone;
     int live_ = 0;
+    size_t largest_ = 0;
 };
 
 }  // namespace jngtest

@@ -28,6 +28,9 @@ public:
     // replaces (a tracking manager forwards to it); null restores the
     // library's own. Returns the manager replaced.
     MemoryManager* ReplaceMemoryManager(MemoryManager* replacement);
+    // Installs a sink for all four channels, so that a test can read what the
+    // loaders say; null restores the discarding one. Returns the sink replaced.
+    MessageSink* ReplaceMessageSink(MessageSink* replacement);
 
     SystemServices(const SystemServices&) = delete;
     SystemServices& operator=(const SystemServices&) = delete;
@@ -39,7 +42,8 @@ private:
     // give their storage back to it while the object is torn down.
     UMemoryManagerANSI memoryManager_;
     MemoryManager* activeMemoryManager_;
-    UDiscardingMessageSink messageSink_;
+    UDiscardingMessageSink discardingSink_;
+    MessageSink* activeMessageSink_;
     UFileSystemANSI fileSystem_;
 };
 
