@@ -1,0 +1,19 @@
+// The host's own PNM reader on arbitrary bytes: a document or an
+// ImageFormatError, never anything else.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image_io/image_files.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> bytes(data, data + size);
+    try {
+        plughost::Document document = plughost::readPnm(bytes);
+        // Writing the document out touches every sample the reader stored.
+        plughost::writePnm(document, [](const std::string&) {});
+    } catch (const plughost::ImageFormatError&) {
+    }
+    return 0;
+}
