@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
+#include "signal/inverse_wavelet_97_loops.h"
 #include "signal/wavelet_level.h"
 
 namespace corvane {
-namespace {
 
-constexpr float kAlpha = -1.5861343f;
-constexpr float kBeta = -0.052980117f;
-constexpr float kGamma = 0.8829111f;
-constexpr float kDelta = 0.44350687f;
-constexpr float kScale = 1.2301741f;
-constexpr float kInverseScale = 1.0f / kScale;
+const WaveletLoops97 kPortableLoops97 = kLoops97;
+
+namespace {
 
 // Lines of horizontally synthesized rows kept per level. A level starts by
 // mirroring its rows 1 to 5 before row 0 and ends by mirroring the last five
@@ -66,8 +63,8 @@ Scratch97 placeScratch(float* scratch, uint32_t width) {
 // side, split into scaled low-pass and high-pass arrays, and lifted step by
 // step over those arrays while they sit in the first-level cache; mirrored
 // extension survives each step exactly, so the ends need no cases of their own.
-void synthesizeRow(const float* row, uint64_t step, uint32_t count, uint32_t parity, float* low, float* high,
-                   float* out) {
+void synthesizeRow(const WaveletLoops97& loops, const float* row, uint64_t step, uint32_t count, uint32_t parity,
+                   float* low, float* high, float* out) {
     if (count == 1) {
         out[0] = parity ? row[0] * 0.5f : row[0];
         return;
@@ -80,74 +77,21 @@ void synthesizeRow(const float* row, uint64_t step, uint32_t count, uint32_t par
     const uint32_t directEnd = std::max(directFirst, std::min(pairs, (count + parity) / 2 + 2));
     const int64_t offset = -4 - static_cast<int64_t>(parity);
     auto mirrored = [&](uint32_t k) {
-        low[k] = kScale * row[mirroredIndex(offset + 2 * k, count) * step];
-        high[k] = kInverseScale * row[mirroredIndex(offset + 2 * k + 1, count) * step];
+        low[k] = kScale97 * row[mirroredIndex(offset + 2 * k, count) * step];
+        high[k] = kInverseScale97 * row[mirroredIndex(offset + 2 * k + 1, count) * step];
     };
     for (uint32_t k = 0; k < directFirst; ++k) mirrored(k);
     const uint64_t first = 2 * uint64_t{directFirst} + offset;
-    if (step == 1) {
-        const float* source = row + first;
-        for (uint32_t k = directFirst; k < directEnd; ++k) {
-            low[k] = kScale * source[0];
-            high[k] = kInverseScale * source[1];
-            source += 2;
-        }
-    } else {
-        for (uint32_t k = directFirst; k < directEnd; ++k) {
-            const uint64_t at = first + 2 * uint64_t{k - directFirst};
-            low[k] = kScale * row[at * step];
-            high[k] = kInverseScale * row[(at + 1) * step];
-        }
-    }
+    loops.gatherPairs(row + first * step, step, directEnd - directFirst, low + directFirst, high + directFirst, out);
     for (uint32_t k = directEnd; k < pairs; ++k) mirrored(k);
-
-    for (uint32_t k = 1; k < pairs; ++k) low[k] = low[k] - kDelta * (high[k - 1] + high[k]);
-    for (uint32_t k = 1; k + 1 < pairs; ++k) high[k] = high[k] - kGamma * (low[k] + low[k + 1]);
-    for (uint32_t k = 2; k + 1 < pairs; ++k) low[k] = low[k] - kBeta * (high[k - 1] + high[k]);
-    // The last step is fused with the interleaving into the output.
-    const uint32_t half = count / 2;
-    if (parity == 0) {
-        for (uint32_t m = 0; m < half; ++m) {
-            out[2 * m] = low[m + 2];
-            out[2 * m + 1] = high[m + 2] - kAlpha * (low[m + 2] + low[m + 3]);
-        }
-        if (count & 1) out[count - 1] = low[half + 2];
-    } else {
-        for (uint32_t m = 0; m < half; ++m) {
-            out[2 * m] = high[m + 2] - kAlpha * (low[m + 2] + low[m + 3]);
-            out[2 * m + 1] = low[m + 3];
-        }
-        if (count & 1) out[count - 1] = high[half + 2] - kAlpha * (low[half + 2] + low[half + 3]);
-    }
+    loops.liftPairs(low, high, pairs);
+    loops.interleave(low, high, count, parity, out);
 }
 
-// The vertical fused kernel: takes the next even and odd row of every column,
-// runs all lifting steps at once with four values of state per column, and
-// gives the even row two places back and the odd row three places back.
-template <bool kContiguous>
-void streamColumns(const float* __restrict even, const float* __restrict odd, float* __restrict lastEven,
-                   float* __restrict lastUpdatedEven, float* __restrict lastUpdatedOdd,
-                   float* __restrict lastScaledOdd, float* __restrict evenOut, float* __restrict oddOut,
-                   uint64_t outStep, uint32_t columns) {
-    for (uint32_t c = 0; c < columns; ++c) {
-        const float scaledOdd = kInverseScale * odd[c];
-        const float updatedEven = kScale * even[c] - kDelta * (lastScaledOdd[c] + scaledOdd);
-        const float updatedOdd = lastScaledOdd[c] - kGamma * (lastUpdatedEven[c] + updatedEven);
-        const float finishedEven = lastUpdatedEven[c] - kBeta * (lastUpdatedOdd[c] + updatedOdd);
-        const float finishedOdd = lastUpdatedOdd[c] - kAlpha * (lastEven[c] + finishedEven);
-        const uint64_t at = kContiguous ? c : c * outStep;
-        evenOut[at] = finishedEven;
-        oddOut[at] = finishedOdd;
-        lastEven[c] = finishedEven;
-        lastUpdatedEven[c] = updatedEven;
-        lastUpdatedOdd[c] = updatedOdd;
-        lastScaledOdd[c] = scaledOdd;
-    }
-}
-
-void synthesizeSingleRow(float* first, const LevelView& view, const Scratch97& scratch) {
+void synthesizeSingleRow(const WaveletLoops97& loops, float* first, const LevelView& view,
+                         const Scratch97& scratch) {
     float* line = scratch.ring;
-    synthesizeRow(first, view.columnStep, view.columns, view.columnParity, scratch.low, scratch.high, line);
+    synthesizeRow(loops, first, view.columnStep, view.columns, view.columnParity, scratch.low, scratch.high, line);
     const float factor = view.rowParity ? 0.5f : 1.0f;
     for (uint32_t c = 0; c < view.columns; ++c) first[c * view.columnStep] = line[c] * factor;
 }
@@ -157,10 +101,10 @@ void synthesizeSingleRow(float* first, const LevelView& view, const Scratch97& s
 // positions before the first even row to past the last row, mirrored rows
 // standing in beyond both ends. Its outputs trail its inputs, so they land on
 // rows already read; those before the first row or past the last are dropped.
-void synthesizeLevel(float* plane, const LevelView& view, const Scratch97& scratch) {
+void synthesizeLevel(const WaveletLoops97& loops, float* plane, const LevelView& view, const Scratch97& scratch) {
     float* first = plane + view.origin;
     if (view.rows == 1) {
-        synthesizeSingleRow(first, view, scratch);
+        synthesizeSingleRow(loops, first, view, scratch);
         return;
     }
     for (float* state : scratch.state) std::fill(state, state + view.columns, 0.0f);
@@ -169,7 +113,7 @@ void synthesizeLevel(float* plane, const LevelView& view, const Scratch97& scrat
         const int64_t u = position - view.rowParity;
         const uint32_t row = u >= 0 && u < view.rows ? static_cast<uint32_t>(u) : mirroredIndex(u, view.rows);
         while (synthesized <= row) {
-            synthesizeRow(first + synthesized * view.rowStep, view.columnStep, view.columns, view.columnParity,
+            synthesizeRow(loops, first + synthesized * view.rowStep, view.columnStep, view.columns, view.columnParity,
                           scratch.low, scratch.high, scratch.ring + (synthesized % kRingLines) * scratch.line);
             ++synthesized;
         }
@@ -186,13 +130,7 @@ void synthesizeLevel(float* plane, const LevelView& view, const Scratch97& scrat
         const float* odd = lineOf(position + 1);
         float* evenOut = outputRow(position - 2, scratch.discard[0]);
         float* oddOut = outputRow(position - 3, scratch.discard[1]);
-        if (view.columnStep == 1) {
-            streamColumns<true>(even, odd, scratch.state[0], scratch.state[1], scratch.state[2], scratch.state[3],
-                                evenOut, oddOut, 1, view.columns);
-        } else {
-            streamColumns<false>(even, odd, scratch.state[0], scratch.state[1], scratch.state[2], scratch.state[3],
-                                 evenOut, oddOut, view.columnStep, view.columns);
-        }
+        loops.streamColumns(even, odd, scratch.state, evenOut, oddOut, view.columnStep, view.columns);
     }
 }
 
@@ -206,10 +144,15 @@ uint64_t inverseWavelet97ScratchFloats(uint32_t width, uint32_t height, uint32_t
 void inverseWavelet97(float* plane, uint32_t width, uint32_t height, uint32_t x0, uint32_t y0, uint32_t levels,
                       float* scratch) {
     if (levels == 0 || width == 0 || height == 0) return;
+#if defined(__x86_64__)
+    const WaveletLoops97& loops = __builtin_cpu_supports("avx2") ? kAvx2Loops97 : kPortableLoops97;
+#else
+    const WaveletLoops97& loops = kPortableLoops97;
+#endif
     const Scratch97 place = placeScratch(scratch, width);
     for (uint32_t shift = std::min(levels, kMaxSynthesisLevels); shift-- > 0;) {
         LevelView view;
-        if (levelView(width, height, x0, y0, shift, &view)) synthesizeLevel(plane, view, place);
+        if (levelView(width, height, x0, y0, shift, &view)) synthesizeLevel(loops, plane, view, place);
     }
 }
 
