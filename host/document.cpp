@@ -50,10 +50,6 @@ void Document::setSourceSample(std::size_t plane, uint32_t x, uint32_t y, uint32
     setSample(plane, x, y, bitsPerSample_ == 8 ? value : toDocument16(value, sourceMaximum_));
 }
 
-void Document::keepPlanes(std::size_t count) {
-    if (count < planes_.size()) planes_.resize(std::max(count, colourPlaneCount()));
-}
-
 uint64_t documentBytes(uint64_t width, uint64_t height, int bitsPerSample, uint64_t planes) {
     return width * height * (bitsPerSample == 16 ? 2 : 1) * planes;
 }

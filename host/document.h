@@ -46,9 +46,6 @@ public:
     uint32_t sourceSample(std::size_t plane, uint32_t x, uint32_t y) const;
     void setSourceSample(std::size_t plane, uint32_t x, uint32_t y, uint32_t value);
 
-    // Drops every plane from `count` on.
-    void keepPlanes(std::size_t count);
-
 private:
     uint32_t width_, height_;
     ColourModel colour_;

@@ -30,17 +30,15 @@ FormatSession::FormatSession(const PluginLibrary& plugin, const HostIdentity& id
     record_.fileSpec = &fileSpec_;
     record_.imageHRes = kResolution72Dpi;
     record_.imageVRes = kResolution72Dpi;
-    record_.advanceState = identity.offersAdvanceState ? &FormatSession::advanceState : nullptr;
+    record_.advanceState = &FormatSession::advanceState;
     record_.progressProc = &FormatSession::progress;
-    record_.handleProcs = identity.offersHandles ? handleProcs() : nullptr;
-    record_.bufferProcs = identity.offersBuffers ? bufferProcs() : nullptr;
-    if (identity.offersDescriptors) {
-        descriptorParameters_.version = 1;
-        descriptorParameters_.playInfo = plugInDialogDontDisplay;
-        descriptorParameters_.readDescriptorProcs = readDescriptorProcs();
-        descriptorParameters_.writeDescriptorProcs = writeDescriptorProcs();
-        record_.descriptorParameters = &descriptorParameters_;
-    }
+    record_.handleProcs = handleProcs();
+    record_.bufferProcs = bufferProcs();
+    descriptorParameters_.version = 1;
+    descriptorParameters_.playInfo = plugInDialogDontDisplay;
+    descriptorParameters_.readDescriptorProcs = readDescriptorProcs();
+    descriptorParameters_.writeDescriptorProcs = writeDescriptorProcs();
+    record_.descriptorParameters = &descriptorParameters_;
     record_.parentWindow = parentWindow;
 }
 
@@ -69,12 +67,6 @@ void FormatSession::attachForReading(Document* document, uint32_t sampleMaximum)
 void FormatSession::attachForWriting(const Document* document) {
     writingFrom_ = document;
     readingInto_ = nullptr;
-}
-
-void FormatSession::playDescriptor(HostHandle descriptor, int16_t playMode) {
-    disposeHandle(descriptorParameters_.descriptor);
-    descriptorParameters_.descriptor = descriptor;
-    descriptorParameters_.playInfo = playMode;
 }
 
 HostResult FormatSession::advanceState() {

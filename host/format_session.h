@@ -14,8 +14,6 @@ namespace plughost {
 struct HostIdentity {
     FourCharCode signature = HOST_FOUR_CHAR_CODE('8', 'B', 'I', 'M');
     int16_t recordVersion = kCurrentFormatRecordVersion;
-    // The services the record offers; tests take some away.
-    bool offersBuffers = true, offersHandles = true, offersAdvanceState = true, offersDescriptors = true;
 };
 
 class FormatSession {
@@ -38,10 +36,6 @@ public:
     void onProgress(std::function<void(int32_t done, int32_t total)> progress) { progress_ = std::move(progress); }
     // Asked before every advance state: true makes it answer userCanceledErr.
     void onCancelCheck(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
-
-    // The descriptor the plug-in left for the host to record, or null.
-    HostHandle recordedDescriptor() const { return descriptorParameters_.descriptor; }
-    void playDescriptor(HostHandle descriptor, int16_t playMode);
 
 private:
     static HostResult advanceState();

@@ -123,10 +123,6 @@ std::size_t liveHandleCount() {
     return handles().size();
 }
 
-std::size_t liveBufferCount() {
-    return buffers().size();
-}
-
 HandleProcs* handleProcs() {
     static HandleProcs procs{1, newHandleProc, disposeHandle, getSizeProc, setSizeProc, lockHandleProc,
                              unlockHandleProc};

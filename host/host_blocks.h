@@ -23,8 +23,7 @@ HostHandleBlock* liveHandle(HostHandle handle);
 HostHandle newHandle(const std::vector<uint8_t>& bytes);
 void disposeHandle(HostHandle handle);
 
-// Blocks still allocated, for tests of plug-ins that must return them.
+// Handles still allocated: what a check for blocks outliving their document compares.
 std::size_t liveHandleCount();
-std::size_t liveBufferCount();
 
 }  // namespace plughost

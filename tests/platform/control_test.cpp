@@ -150,6 +150,39 @@ TEST(Controls, GeometryAndDialogUnits) {
     });
 }
 
+TEST(Controls, FocusCaptureAndVisibility) {
+    withDialog([](HWND dialog) {
+        // WM_INITDIALOG has not answered yet, so focus is still where it was.
+        HWND edit = GetDlgItem(dialog, kEditRate);
+        SetFocus(edit);
+        EXPECT_EQ(GetFocus(), edit);
+        EXPECT_EQ(SetCapture(dialog), nullptr);
+        EXPECT_EQ(SetCapture(edit), dialog);
+        EXPECT_TRUE(ReleaseCapture());
+        EXPECT_EQ(SetCapture(dialog), nullptr);
+        ReleaseCapture();
+        HWND check = GetDlgItem(dialog, kCheckCodestream);
+        EXPECT_TRUE(IsWindowVisible(check));
+        EXPECT_TRUE(ShowWindow(check, SW_HIDE));
+        EXPECT_FALSE(IsWindowVisible(check));
+        EXPECT_FALSE(ShowWindow(check, SW_SHOW));
+    });
+    // The dialog and its controls are gone, and with them the focus.
+    EXPECT_EQ(GetFocus(), nullptr);
+}
+
+TEST(Controls, ChildWindowsCanBeDestroyed) {
+    withDialog([](HWND dialog) {
+        HWND made = CreateWindowEx(0, WC_BUTTON, "Extra", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, dialog, 900, nullptr,
+                                   nullptr);
+        EXPECT_EQ(GetDlgItem(dialog, 900), made);
+        EXPECT_TRUE(DestroyWindow(made));
+        EXPECT_EQ(GetDlgItem(dialog, 900), nullptr);
+        EXPECT_FALSE(DestroyWindow(made));
+        EXPECT_EQ(CreateWindowEx(0, WC_BUTTON, "", 0, 0, 0, 1, 1, made, 901, nullptr, nullptr), nullptr);
+    });
+}
+
 TEST(Controls, AStaleWindowIsRefusedEverywhere) {
     HWND stale = nullptr;
     withDialog([&](HWND dialog) { stale = GetDlgItem(dialog, kEditRate); });

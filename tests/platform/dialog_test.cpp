@@ -44,6 +44,7 @@ INT_PTR RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(wParam) == IDOK && behaviour->endOnOk) EndDialog(dialog, IDOK);
             if (LOWORD(wParam) == IDCANCEL && behaviour->endOnCancel) EndDialog(dialog, IDCANCEL);
             if (LOWORD(wParam) == kRadioLossy) EnableWindow(GetDlgItem(dialog, kTrackbar), TRUE);
+            if (LOWORD(wParam) == kRadioLossless) KillTimer(dialog, 42);
             return TRUE;
         case WM_VSCROLL: {
             HWND spin = reinterpret_cast<HWND>(lParam);
@@ -177,6 +178,13 @@ TEST_F(DialogTest, TimersFireOnlyWhileSet) {
     ASSERT_EQ(timers.size(), 1u);
     EXPECT_EQ(timers[0].wParam, 42u);
     EXPECT_EQ(script::dialogs().back().notes.size(), 1u);
+}
+
+TEST_F(DialogTest, AKilledTimerNoLongerFires) {
+    run("timer 42; click 102; timer 42");
+    EXPECT_EQ(messagesOf(WM_TIMER).size(), 1u);
+    ASSERT_EQ(script::dialogs().back().notes.size(), 1u);
+    EXPECT_NE(script::dialogs().back().notes[0].find("not running"), std::string::npos);
 }
 
 TEST_F(DialogTest, DraggingInAControlSendsPressMoveAndRelease) {
