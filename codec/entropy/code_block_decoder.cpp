@@ -17,6 +17,7 @@ MqDecoder sharedDecoder;
 struct DecodedExtent {
     uint32_t completePlanes;  // a bit for every plane whose cleanup pass was decoded
     uint32_t lowestPlane;     // the lowest plane with at least one decoded pass
+    uint32_t lastPass;        // the kind of the last pass decoded
 };
 
 // Segments are located from the list rather than from where the previous
@@ -48,7 +49,7 @@ void decodeSegmentationSymbols(MqDecoder* decoder) {
 
 DecodedExtent decodePasses(const CodeBlockDecoding& block, const DecodePassTarget& target, uint32_t planes,
                            uint32_t passes) {
-    DecodedExtent extent{0, 0};
+    DecodedExtent extent{0, 0, kCleanupPass};
     SegmentReader segments{&block, 0, 0};
     resetContexts(&sharedDecoder);
     uint32_t pass = 0;
@@ -60,6 +61,7 @@ DecodedExtent decodePasses(const CodeBlockDecoding& block, const DecodePassTarge
             const SegmentStart start = segmentStartBefore(block.style, pass);
             if (start != kContinueSegment) startNextSegment(&segments, &sharedDecoder, start);
             const bool raw = isRawPass(block.style, pass);
+            extent.lastPass = kind;
             if (kind == kSignificancePass) {
                 decodeSignificancePass(&sharedDecoder, target, bitPlane, raw);
             } else if (kind == kRefinementPass) {
@@ -75,17 +77,26 @@ DecodedExtent decodePasses(const CodeBlockDecoding& block, const DecodePassTarge
     return extent;
 }
 
-// Gives every significant sample of a completely decoded plane the offset into
-// its last interval, undoes the region-of-interest scaling, and writes the
-// block out column by column.
+// Places every significant sample inside the interval its decoded bits leave
+// open, undoes the region-of-interest scaling, and writes the block out column
+// by column. A sample's bits are known down to the lowest plane, except when
+// decoding stopped after a significance propagation pass: the samples that were
+// significant before that plane missed its refinement and are known one plane
+// higher. Irreversible samples take the mid-point of their interval (in half
+// units: one more low bit), reversible ones three eighths of it.
 void reconstruct(const CodeBlockDecoding& block, const StripeLayout& layout, const uint32_t* magnitudes,
                  const DecodedExtent& extent, uint32_t* output) {
-    const uint32_t lastPlaneValue = 1u << extent.lowestPlane;
     const uint32_t shift = block.roiShift;
     const bool irreversible = block.reconstruction == kReconstructIrreversible;
-    // Irreversible magnitudes carry one more low bit: the mid-point of the interval.
+    const bool earlierSamplesUnrefined = extent.lastPass == kSignificancePass;
+    auto offsetOfPlane = [irreversible](uint32_t plane) {
+        const uint32_t value = 1u << plane;
+        return irreversible ? value : (value >> 2) + (value >> 3);
+    };
+    const uint32_t offsetOfLastPlane = offsetOfPlane(extent.lowestPlane);
+    const uint32_t offsetOfEarlierSamples =
+        earlierSamplesUnrefined ? offsetOfPlane(extent.lowestPlane + 1) : offsetOfLastPlane;
     const uint32_t planesOfWord = irreversible ? extent.completePlanes << 1 : extent.completePlanes;
-    const uint32_t offset = irreversible ? lastPlaneValue : (lastPlaneValue >> 2) + (lastPlaneValue >> 3);
     const uint32_t roiThreshold = shift == 0 ? 0 : (irreversible ? (2u << shift) - 1 : (1u << shift) - 1);
     const uint64_t columnWords = static_cast<uint64_t>(block.height) + 2;
     for (uint32_t x = 0; x < layout.width; ++x) {
@@ -94,7 +105,11 @@ void reconstruct(const CodeBlockDecoding& block, const StripeLayout& layout, con
             const uint32_t word = magnitudes[stripeEntry(layout, x, y)];
             uint32_t magnitude = word & kMagnitudeMask;
             if (irreversible) magnitude <<= 1;
-            if (magnitude & planesOfWord) magnitude |= offset;
+            if (magnitude & planesOfWord) {
+                magnitude |= offsetOfEarlierSamples;
+            } else if (magnitude) {
+                magnitude |= offsetOfLastPlane;
+            }
             // Background coefficients stay below 2^shift; the region's were scaled above it.
             if (shift != 0 && magnitude > roiThreshold) magnitude >>= shift;
             out[y] = magnitude | (word & kSignBit);

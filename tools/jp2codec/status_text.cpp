@@ -9,6 +9,7 @@ std::string statusMeaning(int32_t status) {
     switch (status) {
         case JP2_OK: return "success";
         case JP2_ERROR_OUT_OF_MEMORY: return "out of memory";
+        case JP2_ERROR_BUFFER_FULL: return "a work buffer is too small";
         case JP2_ERROR_BAD_HANDLE: return "bad or stale handle";
         case JP2_ERROR_NULL_POINTER: return "null output pointer";
         case JP2_ERROR_COMPONENT_COUNT: return "component count not supported";
@@ -23,6 +24,7 @@ std::string statusMeaning(int32_t status) {
         case JP2_ERROR_MALFORMED: return "malformed codestream";
         case JP2_ERROR_READ_ONLY_PROPERTY: return "property is read-only";
         case JP2_ERROR_NOT_ON_THIS_SIDE: return "property not available when decoding";
+        case JP2_ERROR_NO_WRITE_CALLBACK: return "no write callback";
         case JP2_ERROR_NO_READ_CALLBACK: return "no read callback";
         case JP2_ERROR_UNSUPPORTED: return "feature not supported";
         case JP2_ERROR_EMPTY_IMAGE: return "scaling would leave nothing, or zoom above 32";

@@ -223,10 +223,11 @@ TEST(DecodeCodeBlock, BypassReadsHandBuiltRawSegments) {
     }
 }
 
-TEST(DecodeCodeBlock, StoppedAfterPropagationOffsetsOnlyEarlierSamples) {
+TEST(DecodeCodeBlock, StoppedAfterPropagationEachSampleTakesItsOwnInterval) {
     // Plane by plane: cleanup 5 finds 48, propagation 4 codes its neighbour
     // (0), refinement 4 gives 48 its bit 4, cleanup 4, then propagation 3
-    // finds 8. Stopping there, 48 gets the offset of plane 3 and 8 none.
+    // finds 8. Stopping there, 48 is known down to plane 4 (its refinement in
+    // plane 3 was not decoded) and 8 down to plane 3.
     CoefficientBlock block = makeBlock(4, 1);
     sampleAt(block, 0, 0) = 48;
     sampleAt(block, 1, 0) = 8 | kSignBit;
@@ -236,7 +237,7 @@ TEST(DecodeCodeBlock, StoppedAfterPropagationOffsetsOnlyEarlierSamples) {
         uint32_t first;
         uint32_t second;
     };
-    for (const Case& c : {Case{kReconstructReversible, 48 + 3, 8}, Case{kReconstructIrreversible, 96 + 8, 16}}) {
+    for (const Case& c : {Case{kReconstructReversible, 48 + 6, 8 + 3}, Case{kReconstructIrreversible, 96 + 16, 16 + 8}}) {
         DecodeSetup setup;
         setup.reconstruction = c.mode;
         std::vector<uint32_t> output;

@@ -177,13 +177,11 @@ std::vector<uint32_t> expectedDecoding(const CoefficientBlock& block, uint32_t p
     const uint32_t w = block.width, h = block.height;
     ModelGrid grid{w, h, std::vector<uint8_t>(w * h, 0)};
     std::vector<uint32_t> known(w * h, 0);
+    std::vector<uint32_t> lowestKnownPlane(w * h, 0);
     auto magnitude = [&](uint32_t x, uint32_t y) { return sampleAt(block, x, y) & kMagnitudeMask; };
-    uint32_t completePlanes = 0;
-    uint32_t lowestPlane = 0;
     uint32_t pass = 0;
     for (int32_t p = static_cast<int32_t>(planes) - 1; p >= 0 && pass < passes; --p) {
         const uint32_t plane = static_cast<uint32_t>(p);
-        lowestPlane = plane;
         const std::vector<uint8_t> significantBefore = grid.significant;
         for (uint32_t kind = pass == 0 ? 2 : 0; kind < 3 && pass < passes; ++kind, ++pass) {
             for (uint32_t stripe = 0; stripe * 4 < h; ++stripe) {
@@ -192,31 +190,35 @@ std::vector<uint32_t> expectedDecoding(const CoefficientBlock& block, uint32_t p
                         const uint32_t i = y * w + x;
                         const uint32_t bit = (magnitude(x, y) >> plane) & 1u;
                         if (kind == 1) {
-                            if (significantBefore[i]) known[i] |= bit << plane;
+                            if (significantBefore[i]) {
+                                known[i] |= bit << plane;
+                                lowestKnownPlane[i] = plane;
+                            }
                         } else if (!grid.significant[i] && bit &&
                                    (kind == 2 || hasSignificantNeighbour(grid, x, y, verticallyCausal))) {
                             // Cleanup finds every sample left; propagation only those beside significant ones.
                             grid.significant[i] = 1;
                             known[i] = 1u << plane;
+                            lowestKnownPlane[i] = plane;
                         }
                     }
                 }
             }
-            if (kind == 2) completePlanes |= 1u << plane;
         }
     }
-    const uint32_t lastPlaneValue = 1u << lowestPlane;
+    // Every significant sample sits inside the interval its known bits leave open:
+    // at the mid-point (irreversible) or three eighths in (reversible).
     std::vector<uint32_t> expected(codeBlockWords(w, h), 0);
     for (uint32_t x = 0; x < w; ++x) {
         for (uint32_t y = 0; y < h; ++y) {
             uint32_t value = known[y * w + x];
-            const bool fromCompletePlane = (value & completePlanes) != 0;
+            const uint32_t interval = 1u << lowestKnownPlane[y * w + x];
             if (reconstruction == kReconstructIrreversible) {
                 value <<= 1;
-                if (fromCompletePlane) value += lastPlaneValue;
+                if (value) value += interval;
                 if (roiShift && value >= (2u << roiShift)) value >>= roiShift;
             } else {
-                if (fromCompletePlane) value += (lastPlaneValue * 3) / 8;
+                if (value) value += (interval * 3) / 8;
                 if (roiShift && value >= (1u << roiShift)) value >>= roiShift;
             }
             if (value) value |= sampleAt(block, x, y) & kSignBit;

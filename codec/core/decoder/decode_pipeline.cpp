@@ -1,0 +1,80 @@
+// Decoding a whole image: first every tile-part header and packet header is
+// read and each code-block's bytes are located; then tile after tile the bytes
+// are fetched, decoded, transformed and delivered line by line.
+#include "core/decoder/tile_work.h"
+#include "core/markers/header_parser.h"
+#include "core/packets/packet_reader.h"
+
+namespace corvane {
+namespace {
+
+constexpr uint32_t kEocMarker = 0xFFD9;
+constexpr uint32_t kSotMarker = 0xFF90;
+
+int readAllTileParts(DecoderInstance* decoder) {
+    ImageGeometry* geometry = decoder->geometry;
+    uint64_t length = streamLength(decoder->reader);
+    uint64_t offset = geometry->firstTilePartOffset;
+    for (;;) {
+        TilePart part;
+        int status = parseTilePartHeader(decoder, offset, &part);
+        if (status != JP2_OK) return status;
+        Tile* tile = &geometry->tiles[part.tile];
+        if ((status = preparePacketPositions(decoder, tile, &part)) != JP2_OK) return status;
+        if ((status = readTilePartPackets(decoder, tile)) != JP2_OK) return status;
+        // A stream cut short ends the pass like EOC: what has arrived is decoded.
+        if (part.nextTilePart == 0 || part.nextTilePart + 2 > length) return JP2_OK;
+        if (part.nextTilePart <= offset) return JP2_ERROR_MALFORMED;
+        uint32_t marker;
+        if ((status = readU16(decoder->reader, part.nextTilePart, &marker)) != JP2_OK) return status;
+        if (marker == kEocMarker) return JP2_OK;
+        if (marker != kSotMarker) return JP2_ERROR_MALFORMED;
+        offset = part.nextTilePart;
+    }
+}
+
+// The packed output line and the zoomed samples, for the widest tile.
+int allocateScalingBuffers(DecoderInstance* decoder) {
+    uint64_t samples = uint64_t{geometryWidestTile(decoder->geometry)} * decoder->scaling->zoom;
+    return allocateBlock(&decoder->memory, samples * 4 * 2, &decoder->scaling->buffers);
+}
+
+int decodeTile(DecoderInstance* decoder, Tile* tile, BlockDecodingScratch* scratch) {
+    TileWork work;
+    int status = tileWorkAllocate(decoder, &work);
+    if (status == JP2_OK) status = gatherTileBytes(decoder, tile, &work);
+    if (status == JP2_OK) status = reconstructTile(decoder, tile, &work, scratch);
+    if (status == JP2_OK) status = deliverTile(decoder, tile, &work);
+    int released = tileWorkRelease(decoder, &work);
+    return status != JP2_OK ? status : released;
+}
+
+int decodeTiles(DecoderInstance* decoder) {
+    BlockDecodingScratch scratch;
+    int status = blockScratchAllocate(decoder, &scratch);
+    for (uint32_t t = 0; status == JP2_OK && t < decoder->geometry->tileCount; ++t)
+        status = decodeTile(decoder, &decoder->geometry->tiles[t], &scratch);
+    int released = scratch.block.raw ? releaseBlock(&decoder->memory, &scratch.block) : JP2_OK;
+    return status != JP2_OK ? status : released;
+}
+
+}  // namespace
+
+int decoderDecodeImage(DecoderInstance* decoder) {
+    if (decoder->imageDecoded) return JP2_ERROR_BAD_HANDLE;
+    decoder->imageDecoded = 1;
+    if (!decoder->outputCallback->write) return JP2_ERROR_NO_WRITE_CALLBACK;
+    int status = allocateScalingBuffers(decoder);
+    if (status == JP2_OK) status = readAllTileParts(decoder);
+    if (status == JP2_OK) status = decodeTiles(decoder);
+    int released = releaseBlock(&decoder->memory, &decoder->scaling->buffers);
+    return status != JP2_OK ? status : released;
+}
+
+}  // namespace corvane
+
+extern "C" JP2_Error JP2_Decompress_Image(JP2_Decompress_Handle handle) {
+    if (!handle || handle->validityMarker != corvane::kDecoderValidityMarker || !handle->geometry->tiles)
+        return JP2_ERROR_BAD_HANDLE;
+    return corvane::decoderDecodeImage(handle);
+}

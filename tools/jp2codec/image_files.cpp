@@ -1,0 +1,156 @@
+#include "jp2codec/image_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace jp2codec {
+namespace {
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+uint32_t bytesPerSample(uint32_t precision) {
+    return precision <= 8 ? 1 : (precision <= 16 ? 2 : 4);
+}
+
+class OutputFile {
+public:
+    explicit OutputFile(const std::string& path)
+        : path_(path), descriptor_(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
+        if (descriptor_ < 0) throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
+    }
+    ~OutputFile() { ::close(descriptor_); }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    void writeAt(uint64_t offset, const void* data, size_t size) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        while (size > 0) {
+            ssize_t written = ::pwrite(descriptor_, bytes, size, static_cast<off_t>(offset));
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
+            bytes += written;
+            offset += static_cast<uint64_t>(written);
+            size -= static_cast<size_t>(written);
+        }
+    }
+    void readAt(uint64_t offset, void* data, size_t size) {
+        auto* bytes = static_cast<uint8_t*>(data);
+        std::memset(bytes, 0, size);
+        while (size > 0) {
+            ssize_t got = ::pread(descriptor_, bytes, size, static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) throw std::runtime_error("cannot read back " + path_ + ": " + std::strerror(errno));
+            if (got == 0) return;  // beyond what was written so far: zeros
+            bytes += got;
+            offset += static_cast<uint64_t>(got);
+            size -= static_cast<size_t>(got);
+        }
+    }
+    void setLength(uint64_t length) {
+        if (::ftruncate(descriptor_, static_cast<off_t>(length)) != 0)
+            throw std::runtime_error("cannot size " + path_ + ": " + std::strerror(errno));
+    }
+
+private:
+    std::string path_;
+    int descriptor_;
+};
+
+// PGX: a one-line header, then the samples of one component, row by row.
+class PgxSink : public ImageSink {
+public:
+    PgxSink(const std::string& path, const std::vector<ComponentShape>& components, bool mostSignificantFirst)
+        : components_(components), mostSignificantFirst_(mostSignificantFirst) {
+        std::string stem = path.substr(0, path.size() - 4);
+        for (size_t c = 0; c < components.size(); ++c) {
+            const ComponentShape& shape = components[c];
+            files_.push_back(std::make_unique<OutputFile>(stem + "_" + std::to_string(c) + ".pgx"));
+            std::string header = std::string("PG ") + (mostSignificantFirst ? "ML" : "LM") + " " +
+                                 (shape.isSigned ? "-" : "+") + std::to_string(shape.precision) + " " +
+                                 std::to_string(shape.width) + " " + std::to_string(shape.height) + "\n";
+            files_[c]->writeAt(0, header.data(), header.size());
+            headerLengths_.push_back(header.size());
+            files_[c]->setLength(header.size() + uint64_t{shape.width} * shape.height * bytesPerSample(shape.precision));
+        }
+    }
+    void writeSegment(uint16_t component, uint32_t y, uint32_t x, uint32_t count, const void* samples) override {
+        const ComponentShape& shape = components_.at(component);
+        uint32_t bytes = bytesPerSample(shape.precision);
+        files_[component]->writeAt(headerLengths_[component] + (uint64_t{y} * shape.width + x) * bytes, samples,
+                                   size_t{count} * bytes);
+    }
+    bool wantsMostSignificantFirst() const override { return mostSignificantFirst_; }
+
+private:
+    std::vector<ComponentShape> components_;
+    bool mostSignificantFirst_;
+    std::vector<std::unique_ptr<OutputFile>> files_;
+    std::vector<uint64_t> headerLengths_;
+};
+
+// PGM or PPM (binary): samples of all components interleaved, most significant
+// byte first above 8 bits; a segment of one component is merged into its place.
+class PnmSink : public ImageSink {
+public:
+    PnmSink(const std::string& path, const std::vector<ComponentShape>& components) : components_(components) {
+        const ComponentShape& first = components.front();
+        for (const ComponentShape& shape : components) {
+            if (shape.isSigned) throw std::runtime_error("PGM and PPM hold unsigned samples only; write .pgx");
+            if (shape.width != first.width || shape.height != first.height || shape.precision != first.precision)
+                throw std::runtime_error("PPM needs three components of one size and depth; write .pgx");
+            if (shape.precision > 16) throw std::runtime_error("PGM and PPM hold at most 16 bits; write .pgx");
+        }
+        file_ = std::make_unique<OutputFile>(path);
+        std::string header = std::string(components.size() == 3 ? "P6" : "P5") + "\n" + std::to_string(first.width) +
+                             " " + std::to_string(first.height) + "\n" +
+                             std::to_string((1u << first.precision) - 1) + "\n";
+        file_->writeAt(0, header.data(), header.size());
+        headerLength_ = header.size();
+        bytes_ = bytesPerSample(first.precision);
+        file_->setLength(headerLength_ + uint64_t{first.width} * first.height * components.size() * bytes_);
+    }
+    void writeSegment(uint16_t component, uint32_t y, uint32_t x, uint32_t count, const void* samples) override {
+        const ComponentShape& shape = components_.at(component);
+        size_t channels = components_.size();
+        uint64_t start = headerLength_ + (uint64_t{y} * shape.width + x) * channels * bytes_;
+        if (channels == 1) {
+            file_->writeAt(start, samples, size_t{count} * bytes_);
+            return;
+        }
+        line_.resize(size_t{count} * channels * bytes_);
+        file_->readAt(start, line_.data(), line_.size());
+        const auto* source = static_cast<const uint8_t*>(samples);
+        for (uint32_t i = 0; i < count; ++i)
+            std::memcpy(&line_[(i * channels + component) * bytes_], source + size_t{i} * bytes_, bytes_);
+        file_->writeAt(start, line_.data(), line_.size());
+    }
+    bool wantsMostSignificantFirst() const override { return true; }
+
+private:
+    std::vector<ComponentShape> components_;
+    std::unique_ptr<OutputFile> file_;
+    uint64_t headerLength_ = 0;
+    uint32_t bytes_ = 1;
+    std::vector<uint8_t> line_;
+};
+
+}  // namespace
+
+std::unique_ptr<ImageSink> openImageSink(const std::string& path, const std::vector<ComponentShape>& components,
+                                         bool mostSignificantFirst) {
+    if (endsWith(path, ".pgx")) return std::make_unique<PgxSink>(path, components, mostSignificantFirst);
+    if (endsWith(path, ".pgm") && components.size() == 1) return std::make_unique<PnmSink>(path, components);
+    if (endsWith(path, ".ppm") && components.size() == 3) return std::make_unique<PnmSink>(path, components);
+    if (endsWith(path, ".pgm") || endsWith(path, ".ppm"))
+        throw std::runtime_error(path + ": .pgm takes one component and .ppm three; this image has " +
+                                 std::to_string(components.size()) + "; write .pgx");
+    throw std::runtime_error(path + ": the output must end in .pgx, .pgm or .ppm");
+}
+
+}  // namespace jp2codec

@@ -1,0 +1,34 @@
+// Output files written in place: each line segment the decoder delivers goes
+// straight to its position in the file, so memory does not grow with the image.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace jp2codec {
+
+struct ComponentShape {
+    uint32_t width;
+    uint32_t height;
+    uint32_t precision;
+    bool isSigned;
+};
+
+class ImageSink {
+public:
+    virtual ~ImageSink() = default;
+    // `samples` holds `count` samples of 1 or 2 bytes (4 above 16 bits) in the
+    // byte order the sink asked the decoder for.
+    virtual void writeSegment(uint16_t component, uint32_t y, uint32_t x, uint32_t count, const void* samples) = 0;
+    // Whether samples of more than 8 bits must arrive most significant byte first.
+    virtual bool wantsMostSignificantFirst() const = 0;
+};
+
+// `path` ending in .pgx: one PGX file per component (name_0.pgx, ...), in the
+// given byte order; .pgm or .ppm: one or three unsigned components of equal size.
+std::unique_ptr<ImageSink> openImageSink(const std::string& path, const std::vector<ComponentShape>& components,
+                                         bool mostSignificantFirst);
+
+}  // namespace jp2codec
