@@ -2,10 +2,14 @@
 
 #include <algorithm>
 
+#include "signal/inverse_wavelet_53_loops.h"
 #include "signal/wavelet_level.h"
 #include "signal/wrapping_arithmetic.h"
 
 namespace corvane {
+
+const WaveletLoops53 kPortableLoops53 = kLoops53;
+
 namespace {
 
 // Lines of horizontally synthesized rows kept per level: a level starts by
@@ -52,8 +56,8 @@ Scratch53 placeScratch(int32_t* scratch, uint32_t width) {
 // `out`, contiguous. The row is extended symmetrically by two samples on each
 // side and split into low-pass and high-pass arrays; mirrored extension
 // survives each lifting step exactly, so the ends need no cases of their own.
-void synthesizeRow(const int32_t* row, uint64_t step, uint32_t count, uint32_t parity, int32_t* low, int32_t* high,
-                   int32_t* out) {
+void synthesizeRow(const WaveletLoops53& loops, const int32_t* row, uint64_t step, uint32_t count,
+                   uint32_t parity, int32_t* low, int32_t* high, int32_t* out) {
     if (count == 1) {
         out[0] = parity ? floorShift(row[0], 1) : row[0];
         return;
@@ -71,66 +75,17 @@ void synthesizeRow(const int32_t* row, uint64_t step, uint32_t count, uint32_t p
     };
     for (uint32_t k = 0; k < directFirst; ++k) mirrored(k);
     const uint64_t first = 2 * uint64_t{directFirst} + offset;
-    if (step == 1) {
-        const int32_t* source = row + first;
-        for (uint32_t k = directFirst; k < directEnd; ++k) {
-            low[k] = source[0];
-            high[k] = source[1];
-            source += 2;
-        }
-    } else {
-        for (uint32_t k = directFirst; k < directEnd; ++k) {
-            const uint64_t at = first + 2 * uint64_t{k - directFirst};
-            low[k] = row[at * step];
-            high[k] = row[(at + 1) * step];
-        }
-    }
+    loops.gatherPairs(row + first * step, step, directEnd - directFirst, low + directFirst, high + directFirst, out);
     for (uint32_t k = directEnd; k < pairs; ++k) mirrored(k);
-
-    for (uint32_t k = 1; k < pairs; ++k) {
-        low[k] = wrappingSubtract(low[k], floorShift(wrappingAdd(wrappingAdd(high[k - 1], high[k]), 2), 2));
-    }
-    // The odd step is fused with the interleaving into the output.
-    auto odd = [&](uint32_t k) { return wrappingAdd(high[k], floorShift(wrappingAdd(low[k], low[k + 1]), 1)); };
-    const uint32_t half = count / 2;
-    if (parity == 0) {
-        for (uint32_t m = 0; m < half; ++m) {
-            out[2 * m] = low[m + 1];
-            out[2 * m + 1] = odd(m + 1);
-        }
-        if (count & 1) out[count - 1] = low[half + 1];
-    } else {
-        for (uint32_t m = 0; m < half; ++m) {
-            out[2 * m] = odd(m + 1);
-            out[2 * m + 1] = low[m + 2];
-        }
-        if (count & 1) out[count - 1] = odd(half + 1);
-    }
-}
-
-// The vertical fused kernel: takes the next even and odd row of every column,
-// runs both lifting steps at once with two values of state per column, and
-// gives the finished even row in place of its input and the odd row before it.
-template <bool kContiguous>
-void streamColumns(const int32_t* __restrict even, const int32_t* __restrict odd, int32_t* __restrict lastOdd,
-                   int32_t* __restrict lastEven, int32_t* __restrict evenOut, int32_t* __restrict oddOut,
-                   uint64_t outStep, uint32_t columns) {
-    for (uint32_t c = 0; c < columns; ++c) {
-        const int32_t finishedEven =
-            wrappingSubtract(even[c], floorShift(wrappingAdd(wrappingAdd(lastOdd[c], odd[c]), 2), 2));
-        const int32_t finishedOdd = wrappingAdd(lastOdd[c], floorShift(wrappingAdd(lastEven[c], finishedEven), 1));
-        const uint64_t at = kContiguous ? c : c * outStep;
-        evenOut[at] = finishedEven;
-        oddOut[at] = finishedOdd;
-        lastOdd[c] = odd[c];
-        lastEven[c] = finishedEven;
-    }
+    loops.liftPairs(low, high, pairs);
+    loops.interleave(low, high, count, parity, out);
 }
 
 // The sweep of one level down its rows, as far as it has gone: a strip-wise
 // schedule can advance each level's sweep a few pairs at a time, as long as
 // every level keeps its own scratch.
 struct LevelSweep {
+    const WaveletLoops53* loops;
     LevelView view;
     int32_t* first;       // the level's first sample in the plane
     int64_t position;     // of the next even row to feed, relative to the first
@@ -139,11 +94,12 @@ struct LevelSweep {
     uint32_t synthesized; // rows read into the ring so far
 };
 
-LevelSweep startSweep(int32_t* plane, const LevelView& view, const Scratch53& scratch) {
+LevelSweep startSweep(const WaveletLoops53& loops, int32_t* plane, const LevelView& view,
+                      const Scratch53& scratch) {
     std::fill(scratch.lastOdd, scratch.lastOdd + view.columns, 0);
     std::fill(scratch.lastEven, scratch.lastEven + view.columns, 0);
     const int64_t last = int64_t{view.rowParity} + view.rows - 1;
-    return LevelSweep{view, plane + view.origin, -2, last + (last & 1), 0};
+    return LevelSweep{&loops, view, plane + view.origin, -2, last + (last & 1), 0};
 }
 
 const int32_t* lineOf(LevelSweep* sweep, int64_t position, const Scratch53& scratch) {
@@ -151,8 +107,8 @@ const int32_t* lineOf(LevelSweep* sweep, int64_t position, const Scratch53& scra
     const int64_t u = position - view.rowParity;
     const uint32_t row = u >= 0 && u < view.rows ? static_cast<uint32_t>(u) : mirroredIndex(u, view.rows);
     while (sweep->synthesized <= row) {
-        synthesizeRow(sweep->first + sweep->synthesized * view.rowStep, view.columnStep, view.columns,
-                      view.columnParity, scratch.low, scratch.high,
+        synthesizeRow(*sweep->loops, sweep->first + sweep->synthesized * view.rowStep, view.columnStep,
+                      view.columns, view.columnParity, scratch.low, scratch.high,
                       scratch.ring + (sweep->synthesized % kRingLines) * scratch.line);
         ++sweep->synthesized;
     }
@@ -174,21 +130,17 @@ bool sweepPair(LevelSweep* sweep, const Scratch53& scratch) {
     const int32_t* odd = lineOf(sweep, position + 1, scratch);
     int32_t* evenOut = outputRow(*sweep, position, scratch.discard[0]);
     int32_t* oddOut = outputRow(*sweep, position - 1, scratch.discard[1]);
-    const LevelView& view = sweep->view;
-    if (view.columnStep == 1) {
-        streamColumns<true>(even, odd, scratch.lastOdd, scratch.lastEven, evenOut, oddOut, 1, view.columns);
-    } else {
-        streamColumns<false>(even, odd, scratch.lastOdd, scratch.lastEven, evenOut, oddOut, view.columnStep,
-                             view.columns);
-    }
+    sweep->loops->streamColumns(even, odd, scratch.lastOdd, scratch.lastEven, evenOut, oddOut,
+                                sweep->view.columnStep, sweep->view.columns);
     sweep->position += 2;
     return true;
 }
 
-void synthesizeSingleRow(int32_t* plane, const LevelView& view, const Scratch53& scratch) {
+void synthesizeSingleRow(const WaveletLoops53& loops, int32_t* plane, const LevelView& view,
+                         const Scratch53& scratch) {
     int32_t* first = plane + view.origin;
     int32_t* line = scratch.ring;
-    synthesizeRow(first, view.columnStep, view.columns, view.columnParity, scratch.low, scratch.high, line);
+    synthesizeRow(loops, first, view.columnStep, view.columns, view.columnParity, scratch.low, scratch.high, line);
     for (uint32_t c = 0; c < view.columns; ++c) {
         first[c * view.columnStep] = view.rowParity ? floorShift(line[c], 1) : line[c];
     }
@@ -204,15 +156,20 @@ uint64_t inverseWavelet53ScratchWords(uint32_t width, uint32_t height, uint32_t 
 void inverseWavelet53(int32_t* plane, uint32_t width, uint32_t height, uint32_t x0, uint32_t y0, uint32_t levels,
                       int32_t* scratch) {
     if (levels == 0 || width == 0 || height == 0) return;
+#if defined(__x86_64__)
+    const WaveletLoops53& loops = __builtin_cpu_supports("avx2") ? kAvx2Loops53 : kPortableLoops53;
+#else
+    const WaveletLoops53& loops = kPortableLoops53;
+#endif
     const Scratch53 place = placeScratch(scratch, width);
     for (uint32_t shift = std::min(levels, kMaxSynthesisLevels); shift-- > 0;) {
         LevelView view;
         if (!levelView(width, height, x0, y0, shift, &view)) continue;
         if (view.rows == 1) {
-            synthesizeSingleRow(plane, view, place);
+            synthesizeSingleRow(loops, plane, view, place);
             continue;
         }
-        LevelSweep sweep = startSweep(plane, view, place);
+        LevelSweep sweep = startSweep(loops, plane, view, place);
         while (sweepPair(&sweep, place)) {
         }
     }

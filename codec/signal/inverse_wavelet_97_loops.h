@@ -48,23 +48,25 @@ void deinterleavePairs97(const float* __restrict source, uint32_t pairs, float* 
     }
 }
 
-// Samples two apart are first packed together, which vectorizes as loads and
-// shuffles, where picking every fourth sample straight into the pair arrays
-// would read one sample at a time; wider distances leave nothing to share a
-// load anyway.
+template <uint64_t kStep>
+void packSamples97At(const float* __restrict source, uint64_t step, uint32_t count, float* __restrict packed) {
+    const uint64_t spacing = kStep ? kStep : step;
+    for (uint32_t j = 0; j < count; ++j) packed[j] = source[j * spacing];
+}
+
+// Spread-out samples are first packed together; with the distance known when
+// compiling, samples two apart load and shuffle as vectors.
 void gatherPairs97(const float* source, uint64_t step, uint32_t pairs, float* low, float* high, float* packed) {
     if (step == 1) {
         deinterleavePairs97(source, pairs, low, high);
-    } else if (step == 2) {
-        for (uint32_t j = 0; j < 2 * pairs; ++j) packed[j] = source[2 * j];
-        deinterleavePairs97(packed, pairs, low, high);
-    } else {
-        for (uint32_t k = 0; k < pairs; ++k) {
-            low[k] = kScale97 * source[0];
-            high[k] = kInverseScale97 * source[step];
-            source += 2 * step;
-        }
+        return;
     }
+    if (step == 2) {
+        packSamples97At<2>(source, step, 2 * pairs, packed);
+    } else {
+        packSamples97At<0>(source, step, 2 * pairs, packed);
+    }
+    deinterleavePairs97(packed, pairs, low, high);
 }
 
 void liftPairs97(float* __restrict low, float* __restrict high, uint32_t pairs) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "signal/component_transform.h"
+#include "signal/sample_conversion.h"
 
 namespace corvane {
 namespace {
@@ -72,6 +73,11 @@ TEST(IrreversibleColourTransform, ZeroAndGreyStayPut) {
     EXPECT_EQ(0, y);
     EXPECT_EQ(0, u);
     EXPECT_EQ(0, v);
+    // At the scale of eight-bit samples with two guard bits, zero is mid-grey.
+    for (int32_t* sample : {&y, &u, &v}) {
+        finishSamples(sample, 1, 8, false, 22, true);
+        EXPECT_EQ(128, *sample);
+    }
     // Grey has no colour, to the five decimals of the coefficients.
     const int32_t grey = 100 << 20;
     int32_t r = grey, g = grey, b = grey;

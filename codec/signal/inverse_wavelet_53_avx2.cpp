@@ -1,0 +1,33 @@
+// The row loops of the 5/3 synthesis compiled for AVX2; chosen at run time
+// when the processor has it.
+#if defined(__x86_64__)
+
+#include <cstdint>
+
+// Included ahead of the target switch, so that its inline functions are
+// compiled for any processor here as everywhere else; emitted under AVX2, a
+// copy could be the one the linker keeps for all callers.
+#include "signal/wrapping_arithmetic.h"
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+#include "signal/inverse_wavelet_53_loops.h"
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+namespace corvane {
+
+const WaveletLoops53 kAvx2Loops53 = kLoops53;
+
+}  // namespace corvane
+
+#endif
