@@ -32,6 +32,8 @@ extern const WaveletLoops53 kPortableLoops53;
 extern const WaveletLoops53 kAvx2Loops53;
 #endif
 
+// Internal linkage: each of the two translation units keeps its own build of
+// the loops below.
 namespace {
 
 void deinterleavePairs53(const int32_t* __restrict source, uint32_t pairs, int32_t* __restrict low,

@@ -31,6 +31,8 @@ extern const WaveletLoops97 kPortableLoops97;
 extern const WaveletLoops97 kAvx2Loops97;
 #endif
 
+// Internal linkage: each of the two translation units keeps its own build of
+// the loops below.
 namespace {
 
 constexpr float kAlpha97 = -1.5861343f;
