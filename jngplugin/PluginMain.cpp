@@ -45,7 +45,7 @@ int16_t Dispatch(int16_t selector, FormatRecord* record, JngPluginState& state) 
     case formatSelectorReadStart:
         return ReadStart(*record, state);
     case formatSelectorReadContinue:
-        return ReadContinue(*record);
+        return ReadContinue(*record, state);
     case formatSelectorReadFinish:
     case formatSelectorWriteFinish:
         state.ReleaseImage(record);

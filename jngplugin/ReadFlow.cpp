@@ -89,10 +89,13 @@ int16_t ReadStart(FormatRecord& record, JngPluginState& state) {
     }
 }
 
-int16_t ReadContinue(FormatRecord& record) {
-    if (record.advanceState == nullptr) {
+int16_t ReadContinue(FormatRecord& record, JngPluginState& state) {
+    if (record.advanceState == nullptr || state.heldImage.GetBitmap() == nullptr) {
         return paramErr;
     }
+    // A host may set the plane map back to 0, 1, 2, ... before every call, so
+    // the piece is described again right before it is copied.
+    DescribeImage(record, state.heldImage);
     const int16_t result = record.advanceState();
     record.data = nullptr;
     return result;

@@ -8,4 +8,4 @@
 #include "hostapi/format_record.h"
 
 int16_t ReadStart(FormatRecord& record, JngPluginState& state);
-int16_t ReadContinue(FormatRecord& record);
+int16_t ReadContinue(FormatRecord& record, JngPluginState& state);

@@ -86,9 +86,21 @@ PlatformWindow* lastTopLevelWindow() {
     return nullptr;
 }
 
+namespace {
+
+std::optional<script::FontState> fontState(HFONT handle) {
+    const PlatformFont* font = liveFont(handle);
+    if (!font) return std::nullopt;
+    return script::FontState{font->face, font->height, font->weight, font->pitchAndFamily};
+}
+
+}  // namespace
+
 script::DialogSnapshot snapshot(const PlatformWindow& dialog) {
     script::DialogSnapshot shot;
     shot.title = dialog.text;
+    shot.rect = dialog.rect;
+    shot.font = fontState(dialog.font);
     for (const auto& child : dialog.children) {
         script::ControlState state;
         state.id = child->id;
@@ -102,6 +114,8 @@ script::DialogSnapshot snapshot(const PlatformWindow& dialog) {
         state.rangeMin = child->rangeMin;
         state.rangeMax = child->rangeMax;
         state.rect = child->rect;
+        state.thumbLength = child->thumbLength;
+        state.font = fontState(child->font);
         shot.controls.push_back(state);
     }
     return shot;

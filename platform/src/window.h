@@ -73,4 +73,7 @@ LRESULT controlMessage(PlatformWindow* control, UINT message, WPARAM wParam, LPA
 
 script::DialogSnapshot snapshot(const PlatformWindow& dialog);
 
+// Null unless `font` is alive.
+const PlatformFont* liveFont(HFONT font);
+
 }  // namespace platform

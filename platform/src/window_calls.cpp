@@ -32,6 +32,11 @@ bool isGenericMessage(UINT message) {
 }
 
 }  // namespace
+
+const PlatformFont* liveFont(HFONT font) {
+    return font && liveFonts().count(font) ? font : nullptr;
+}
+
 }  // namespace platform
 
 using namespace platform;

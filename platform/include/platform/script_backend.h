@@ -33,6 +33,13 @@ void queueActions(const std::vector<Action>& actions);
 void clearActions();
 std::size_t pendingActions();
 
+// A font as CreateFont made it.
+struct FontState {
+    std::string face;
+    int height = 0, weight = 0;
+    unsigned long pitchAndFamily = 0;
+};
+
 struct ControlState {
     int id = 0;
     std::string className;
@@ -43,10 +50,14 @@ struct ControlState {
     bool checked = false;
     int position = 0, rangeMin = 0, rangeMax = 0;
     RECT rect{};  // in the dialog's client area, pixels
+    int thumbLength = 0;          // trackbars
+    std::optional<FontState> font;  // set by WM_SETFONT
 };
 
 struct DialogSnapshot {
     std::string title;
+    RECT rect{};  // the dialog's window, screen pixels
+    std::optional<FontState> font;
     std::vector<ControlState> controls;
     // The control with this id, if the dialog has one.
     std::optional<ControlState> control(int id) const;
