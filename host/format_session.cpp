@@ -10,6 +10,8 @@ namespace {
 // The most bytes a plug-in may ask the host for in one piece.
 constexpr int32_t kMaximumDataRequest = 1 << 26;
 constexpr HostFixed kResolution72Dpi = 72 << 16;
+// A plug-in that keeps asking to continue is stopped after this many calls.
+constexpr uint32_t kMostContinueCalls = 1u << 24;
 
 // The session whose plug-in call is running: the services carry no context.
 FormatSession*& runningSession() {
@@ -56,6 +58,19 @@ int16_t FormatSession::call(int16_t selector) {
     plugin_.entry()(selector, &record_, &data_, &result);
     runningSession() = outer;
     return result;
+}
+
+int16_t FormatSession::callContinue(int16_t selector) {
+    for (uint32_t calls = 1;; ++calls) {
+        const void* dataBefore = record_.data;
+        HostRect rectBefore = record_.theRect;
+        int16_t result = call(selector);
+        if (result != noErr || !record_.data || calls == kMostContinueCalls) return result;
+        const HostRect& rect = record_.theRect;
+        bool newPiece = record_.data != dataBefore || rect.top != rectBefore.top || rect.left != rectBefore.left ||
+                        rect.bottom != rectBefore.bottom || rect.right != rectBefore.right;
+        if (!newPiece) return result;
+    }
 }
 
 void FormatSession::attachForReading(Document* document, uint32_t sampleMaximum) {

@@ -27,6 +27,9 @@ public:
 
     // Calls the plug-in with `selector` and answers its result.
     int16_t call(int16_t selector);
+    // A continue selector: called once, and again while the plug-in leaves
+    // `data` pointing at a new piece, so that it can hand pixels over a piece a call.
+    int16_t callContinue(int16_t selector);
 
     FormatRecord& record() { return record_; }
     // Advance state copies into this document while reading, or out of it

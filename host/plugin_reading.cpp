@@ -180,7 +180,7 @@ OpenedDocument readWithPlugin(HostContext& host, const PluginLibrary& plugin, co
                                                  shape.bitsPerSample, static_cast<std::size_t>(record.planes),
                                                  shape.sourceMaximum);
     session.attachForReading(opened.document.get(), shape.bitsPerSample == 16 ? shape.sourceMaximum : 255);
-    result = session.call(formatSelectorReadContinue);
+    result = session.callContinue(formatSelectorReadContinue);
     if (host.progressDone) host.progressDone();
     if (result != noErr) throw pluginFailure(plugin, path, result);
     return opened;

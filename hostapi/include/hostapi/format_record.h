@@ -56,7 +56,7 @@ typedef struct FormatRecord {
      * bottom - 1, columns left to right - 1, planes loPlane to hiPlane. Sample
      * (row, column) of plane p lies at data + (row - top) * rowBytes +
      * (column - left) * colBytes + planeMap[p - loPlane] * planeBytes. */
-    void *data;
+    void *data;  /* after a continue selector: non-null asks the host to call it again for the next piece */
     HostRect theRect;
     int16_t loPlane, hiPlane;
     int16_t colBytes;
