@@ -7,6 +7,7 @@
 // Included ahead of the target switch, so that its inline functions are
 // compiled for any processor here as everywhere else; emitted under AVX2, a
 // copy could be the one the linker keeps for all callers.
+#include "signal/wavelet_loops.h"
 #include "signal/wrapping_arithmetic.h"
 
 #if defined(__clang__)

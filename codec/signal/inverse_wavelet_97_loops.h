@@ -6,30 +6,9 @@
 
 #include <cstdint>
 
+#include "signal/wavelet_loops.h"
+
 namespace corvane {
-
-struct WaveletLoops97 {
-    // low[k] = K * source[2k * step], high[k] = source[(2k + 1) * step] / K,
-    // with room for 2 * pairs floats in `packed` to work in.
-    void (*gatherPairs)(const float* source, uint64_t step, uint32_t pairs, float* low, float* high, float* packed);
-    // The three lifting steps after the scaling, over the pairs of an extended
-    // row; each leaves the pairs at either end, which lack a neighbour, behind.
-    void (*liftPairs)(float* low, float* high, uint32_t pairs);
-    // The last lifting step, interleaving the row's `count` outputs; pair 2 is
-    // the first pair holding a sample of the row, whose first sample is odd
-    // when `parity` is 1.
-    void (*interleave)(const float* low, const float* high, uint32_t count, uint32_t parity, float* out);
-    // The column kernel: the next even and odd row in, all lifting steps run
-    // with four values of state per column, the even row two places back and
-    // the odd row three places back out, `outStep` apart.
-    void (*streamColumns)(const float* even, const float* odd, float* const* state, float* evenOut, float* oddOut,
-                          uint64_t outStep, uint32_t columns);
-};
-
-extern const WaveletLoops97 kPortableLoops97;
-#if defined(__x86_64__)
-extern const WaveletLoops97 kAvx2Loops97;
-#endif
 
 // Internal linkage: each of the two translation units keeps its own build of
 // the loops below.
