@@ -8,6 +8,7 @@
 #include "image_io/image_files.h"
 #include "platform/script_backend.h"
 #include "plugin_reading.h"
+#include "plugin_writing.h"
 
 namespace plughost {
 namespace {
@@ -166,16 +167,23 @@ int describeFile(HostContext& host, const std::string& path, std::ostream& out) 
 }
 
 int convertFile(HostContext& host, const std::string& input, const std::string& output, std::ostream& out) {
-    if (!isHostFormat(extensionOf(output))) {
+    const PluginLibrary* writer = findWriter(host, output);
+    if (!writer && !isHostFormat(extensionOf(output))) {
         throw HostFailure("the host writes PNG, PNM (pnm, pgm, ppm) and PGX; ." + extensionOf(output) +
-                          " is none of them");
+                          " is none of them, and no plug-in writes it");
     }
     std::string source;
     Document document = openInput(host, input, &source);
-    writeImageFile(document, output, host.warn);
+    if (writer) {
+        writeWithPlugin(host, *writer, document, output);
+    } else {
+        writeImageFile(document, output, host.warn);
+    }
     out << input << " -> " << output << ": " << document.width() << " x " << document.height() << ", "
         << describeMode(document) << ", " << document.planeCount() << " plane" << (document.planeCount() == 1 ? "" : "s")
-        << ", read by " << source << "\n";
+        << ", read by " << source;
+    if (writer) out << ", written by " << writer->fileName() << " (" << writer->description().name << ")";
+    out << "\n";
     return 0;
 }
 

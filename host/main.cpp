@@ -11,6 +11,8 @@
 
 #include "commands.h"
 #include "image_io/image_files.h"
+#include "jng_options.h"
+#include "plugin_reading.h"
 #include "platform/resources.h"
 #include "platform/script_backend.h"
 #include "platform/windows.h"
@@ -25,13 +27,18 @@ constexpr const char* kUsage =
     "  about NAME           show a plug-in's about box (NAME: corvane, corvane.8bi or its PIPL name)\n"
     "  info FILE            which plug-in opens FILE, and the document it describes\n"
     "  convert IN OUT       open IN (through a plug-in or the host's reader) and write OUT\n"
+    "                       through the plug-in that writes its extension (.jng), or\n"
     "                       as PNG (.png), PNM (.pnm .pgm .ppm) or PGX (.pgx, one file per plane)\n"
     "options:\n"
     "  --plugins DIR        where to find plug-ins (default: ../plugins beside this program)\n"
     "  --dialog ACTIONS     user actions played into the plug-ins' dialogs, separated by ';'\n"
     "  --memory-limit MIB   the most memory a document may take (default 8192)\n"
     "  --host-signature SIG the host signature the plug-ins see (default 8BIM)\n"
-    "  --record-version N   the format-record version the plug-ins see (default 1)\n";
+    "  --record-version N   the format-record version the plug-ins see (default 1)\n"
+    "JNG save options (convert to .jng), played into the plug-in's options dialog:\n"
+    "  --jng-quality N      image quality slider, 0 to 100 (default 75)\n"
+    "  --jng-alpha png|jpeg alpha channel lossless as PNG data (default) or lossy as JPEG\n"
+    "  --jng-alpha-quality N  alpha quality slider for JPEG alpha, 0 to 100 (default 75)\n";
 
 volatile std::sig_atomic_t interrupted = 0;
 
@@ -49,6 +56,7 @@ std::string defaultPluginFolder() {
 struct Arguments {
     std::string pluginFolder = defaultPluginFolder();
     std::string dialogActions;
+    plughost::JngSaveChoices jng;
     std::vector<std::string> words;
 };
 
@@ -87,6 +95,8 @@ Arguments parseArguments(int argc, char** argv, plughost::HostContext& host) {
             long version = std::strtol(text.c_str(), &end, 10);
             if (text.empty() || *end || version < 0 || version > 32767) throw UsageError("--record-version takes a number");
             host.identity.recordVersion = static_cast<int16_t>(version);
+        } else if (word.rfind("--jng-", 0) == 0) {
+            if (!plughost::parseJngOption(word, value(), arguments.jng)) throw UsageError("unknown option " + word);
         } else if (word == "--help" || word == "-h") {
             std::cout << kUsage;
             std::exit(0);
@@ -119,6 +129,13 @@ int main(int argc, char** argv) {
         Arguments arguments = parseArguments(argc, argv, host);
         if (arguments.words.empty()) throw UsageError("no command");
         SetThreadUILanguage(languageFromEnvironment());
+        if (arguments.jng.any()) {
+            const std::vector<std::string>& words = arguments.words;
+            if (words.size() != 3 || words[0] != "convert" || plughost::extensionOf(words[2]) != "jng") {
+                throw UsageError("the --jng-* options belong to convert with a .jng output");
+            }
+            platform::script::queueActions(plughost::jngDialogActions(arguments.jng));
+        }
         platform::script::queueActions(platform::script::parseActions(arguments.dialogActions));
         platform::script::setMessageBoxSink([&](const platform::script::MessageBoxRecord& box) {
             progressBar.finish();
