@@ -46,3 +46,45 @@ echo
 echo "257 components are more channels than the plug-in's PIPL allows:"
 echo "\$ plughost convert p0_13.j2k p0_13.png"
 "$build/bin/plughost" convert "$conformance/p0_13.j2k" "$out/p0_13.png" || true
+
+echo
+echo "mirelle.8bi opens and saves JNG files: a JPEG image with an alpha channel kept as PNG data or as JPEG."
+images=$(cd "$here/../shared/images" && pwd)
+echo "A PNG with alpha to start from: coffee.png with a soft round mask (made with ImageMagick):"
+/usr/bin/convert "$images/coffee.png" \( -size 600x400 radial-gradient:white-black \) -alpha off \
+  -compose copy_opacity -composite -depth 8 "$out/coffee-alpha.png"
+echo "\$ plughost convert coffee-alpha.png coffee-alpha.jng"
+"$build/bin/plughost" convert "$out/coffee-alpha.png" "$out/coffee-alpha.jng"
+echo "\$ plughost info coffee-alpha.jng"
+"$build/bin/plughost" info "$out/coffee-alpha.jng"
+echo "\$ plughost convert coffee-alpha.jng coffee-back.png"
+"$build/bin/plughost" convert "$out/coffee-alpha.jng" "$out/coffee-back.png"
+/usr/bin/convert "$out/coffee-alpha.png" -alpha extract "$out/alpha-before.pgm"
+/usr/bin/convert "$out/coffee-back.png" -alpha extract "$out/alpha-after.pgm"
+if cmp -s "$out/alpha-before.pgm" "$out/alpha-after.pgm"; then
+  echo "The alpha channel came back exactly (PNG-coded alpha is lossless)."
+else
+  echo "The alpha channel changed on the way: that is a fault."
+fi
+echo "The colour is JPEG at quality 75; ImageMagick measures it against the original:"
+echo "  PSNR $(/usr/bin/compare -metric PSNR -alpha off "$out/coffee-alpha.png" "$out/coffee-back.png" null: 2>&1) dB"
+echo
+echo "The options of the plug-in's dialog on the command line: image quality 40, alpha as JPEG at 30:"
+echo "\$ plughost convert coffee-alpha.png coffee-small.jng --jng-quality 40 --jng-alpha jpeg --jng-alpha-quality 30"
+"$build/bin/plughost" convert "$out/coffee-alpha.png" "$out/coffee-small.jng" \
+  --jng-quality 40 --jng-alpha jpeg --jng-alpha-quality 30
+echo "coffee-alpha.jng: $(stat -c %s "$out/coffee-alpha.jng") bytes; coffee-small.jng: $(stat -c %s "$out/coffee-small.jng") bytes"
+echo "\$ plughost convert camera.png camera.jng   (grey, no alpha)"
+"$build/bin/plughost" convert "$images/camera.png" "$out/camera.jng"
+echo "ImageMagick opens our files too:"
+/usr/bin/identify "$out/coffee-alpha.jng" "$out/coffee-small.jng" "$out/camera.jng"
+echo
+echo "\$ plughost about mirelle"
+"$build/bin/plughost" about mirelle
+echo
+echo "A JNG file cut short inside a chunk: the plug-in's result, exit status 1, nothing written:"
+head -c 20000 "$out/coffee-alpha.jng" > "$out/cut.jng"
+echo "\$ plughost convert cut.jng cut.png"
+status=0
+"$build/bin/plughost" convert "$out/cut.jng" "$out/cut.png" || status=$?
+echo "exit status $status; cut.png written: $([ -e "$out/cut.png" ] && echo yes || echo no)"
