@@ -139,6 +139,8 @@ TEST(JngLoaderMessages, EachMalformedFileGetsItsMessageExactly) {
         {"alpha depth 0", alphaFile(Fields(6, 5, 12, 0), goodAlpha), {kCorruptAlphaMessage}, false},
         {"JHDR size other than the JPEG's, PNG alpha", alphaFile(Fields(7, 5, 12, 8), goodAlpha),
          {kCorruptAlphaMessage}, false},
+        {"and a bad interlace method too", alphaFile(Fields(7, 5, 12, 8, 0, 5), goodAlpha),
+         {kInterlaceMessage, kCorruptAlphaMessage}, false},
         {"good grey with alpha", alphaFile(Fields(6, 5, 12, 8), goodAlpha), {}, true},
     };
     for (const MalformedCase& c : cases) {

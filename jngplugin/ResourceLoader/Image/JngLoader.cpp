@@ -157,6 +157,13 @@ bool JngLoader::Load(UInputStream& stream, TypedBitmap& bitmap, int32_t) {
 bool JngLoader::DecodeAlpha(const jng::Header& header, const uint8_t* data, size_t length,
                             const String& name, const Bitmap& image, TypedBitmap& alpha) {
     if (header.alphaCompression == jng::kAlphaPng) {
+        // A plane of another size is refused before anything is inflated for
+        // it; a bad interlace method still gets its own message first.
+        const bool sameSize = header.width == static_cast<uint32_t>(image.Width()) &&
+                              header.height == static_cast<uint32_t>(image.Height());
+        if (!sameSize && header.alphaInterlace <= 1) {
+            return false;
+        }
         const PngImageHeader png{header.width,     header.height,      header.alphaDepth, 0, 0,
                                  header.alphaFilter, header.alphaInterlace};
         return DecodeImageData(png, data, length, name, alpha) && SameSize(image, alpha.GetBitmap());
