@@ -2,6 +2,8 @@
 
 #include "descriptors.h"
 #include "host_blocks.h"
+#include "hostapi/results.h"
+#include "hostapi/selectors.h"
 #include "pixel_exchange.h"
 
 namespace plughost {
@@ -61,7 +63,14 @@ int16_t FormatSession::call(int16_t selector) {
 }
 
 int16_t FormatSession::callContinue(int16_t selector) {
+    // Only reading and writing exchange pixels; options and estimates leave `data` alone.
+    bool exchanges = selector == formatSelectorReadContinue || selector == formatSelectorWriteContinue;
     for (uint32_t calls = 1;; ++calls) {
+        // The piece the previous selector left: copied in, or filled for the plug-in.
+        if (exchanges) {
+            HostResult exchanged = exchangePiece();
+            if (exchanged != noErr) return exchanged;
+        }
         const void* dataBefore = record_.data;
         HostRect rectBefore = record_.theRect;
         int16_t result = call(selector);
@@ -71,6 +80,13 @@ int16_t FormatSession::callContinue(int16_t selector) {
                         rect.bottom != rectBefore.bottom || rect.right != rectBefore.right;
         if (!newPiece) return result;
     }
+}
+
+HostResult FormatSession::exchangePiece() {
+    if (!record_.data) return noErr;
+    if (readingInto_) return copyIntoDocument(record_, *readingInto_, sampleMaximum_);
+    if (writingFrom_) return copyFromDocument(record_, *writingFrom_);
+    return paramErr;
 }
 
 void FormatSession::attachForReading(Document* document, uint32_t sampleMaximum) {
@@ -88,9 +104,8 @@ HostResult FormatSession::advanceState() {
     FormatSession* session = runningSession();
     if (!session) return paramErr;
     if (session->cancelled_ && session->cancelled_()) return userCanceledErr;
-    if (session->readingInto_) return copyIntoDocument(session->record_, *session->readingInto_, session->sampleMaximum_);
-    if (session->writingFrom_) return copyFromDocument(session->record_, *session->writingFrom_);
-    return paramErr;
+    if (!session->record_.data) return paramErr;
+    return session->exchangePiece();
 }
 
 void FormatSession::progress(int32_t done, int32_t total) {

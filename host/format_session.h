@@ -28,7 +28,9 @@ public:
     // Calls the plug-in with `selector` and answers its result.
     int16_t call(int16_t selector);
     // A continue selector: called once, and again while the plug-in leaves
-    // `data` pointing at a new piece, so that it can hand pixels over a piece a call.
+    // `data` pointing at a new piece. While reading or writing, the piece the
+    // previous selector left is exchanged before each call (copied into the
+    // document, or filled from it), so a plug-in can move pixels a piece a call.
     int16_t callContinue(int16_t selector);
 
     FormatRecord& record() { return record_; }
@@ -42,6 +44,8 @@ public:
 
 private:
     static HostResult advanceState();
+    // Exchanges the piece `data` describes now; nothing when `data` is null.
+    HostResult exchangePiece();
     static void progress(int32_t done, int32_t total);
 
     const PluginLibrary& plugin_;

@@ -56,7 +56,11 @@ typedef struct FormatRecord {
      * bottom - 1, columns left to right - 1, planes loPlane to hiPlane. Sample
      * (row, column) of plane p lies at data + (row - top) * rowBytes +
      * (column - left) * colBytes + planeMap[p - loPlane] * planeBytes. */
-    void *data;  /* after a continue selector: non-null asks the host to call it again for the next piece */
+    /* Left non-null by read or write start or continue, it is a piece the
+     * host exchanges before the next continue call: it copies it into the
+     * document while reading, or fills it while writing. The host calls the
+     * continue selector again while each call leaves a new piece. */
+    void *data;
     HostRect theRect;
     int16_t loPlane, hiPlane;
     int16_t colBytes;
