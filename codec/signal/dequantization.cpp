@@ -5,13 +5,15 @@
 namespace corvane {
 namespace {
 
-// Visits the block's samples column by column, as they lie in the block.
+// Visits the block's samples row by row: the block is small enough to stay in
+// cache whatever the order, while the plane's rows are long, so walking them in
+// order keeps the stores together.
 template <typename Store>
 void forEachSample(const uint32_t* block, uint32_t w, uint32_t h, Store store) {
     const uint64_t column = uint64_t{h} + 2;
-    for (uint32_t x = 0; x < w; ++x) {
-        const uint32_t* words = block + (x + 1) * column + 1;
-        for (uint32_t y = 0; y < h; ++y) store(x, y, words[y]);
+    for (uint32_t y = 0; y < h; ++y) {
+        const uint32_t* words = block + column + 1 + y;
+        for (uint32_t x = 0; x < w; ++x) store(x, y, words[x * column]);
     }
 }
 

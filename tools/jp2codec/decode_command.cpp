@@ -113,6 +113,7 @@ void decodeToFile(const std::vector<std::string>& arguments) {
     int32_t status = JP2_Decompress_Image(handle);
     if (status == kDeliveryFailed) throw std::runtime_error(delivery.failure);
     check(status, "cannot decode " + options.input);
+    sink->finish();
 }
 
 }  // namespace jp2codec

@@ -115,6 +115,8 @@ public:
         bytes_ = bytesPerSample(first.precision);
         file_->setLength(headerLength_ + uint64_t{first.width} * first.height * components.size() * bytes_);
     }
+    // The components of one line segment arrive one after another, so the
+    // interleaved segment is held until a segment of another place arrives.
     void writeSegment(uint16_t component, uint32_t y, uint32_t x, uint32_t count, const void* samples) override {
         const ComponentShape& shape = components_.at(component);
         size_t channels = components_.size();
@@ -123,12 +125,21 @@ public:
             file_->writeAt(start, samples, size_t{count} * bytes_);
             return;
         }
-        line_.resize(size_t{count} * channels * bytes_);
-        file_->readAt(start, line_.data(), line_.size());
+        if (!held_ || heldStart_ != start || heldCount_ != count) {
+            finish();
+            line_.resize(size_t{count} * channels * bytes_);
+            file_->readAt(start, line_.data(), line_.size());
+            held_ = true;
+            heldStart_ = start;
+            heldCount_ = count;
+        }
         const auto* source = static_cast<const uint8_t*>(samples);
         for (uint32_t i = 0; i < count; ++i)
             std::memcpy(&line_[(i * channels + component) * bytes_], source + size_t{i} * bytes_, bytes_);
-        file_->writeAt(start, line_.data(), line_.size());
+    }
+    void finish() override {
+        if (held_) file_->writeAt(heldStart_, line_.data(), line_.size());
+        held_ = false;
     }
     bool wantsMostSignificantFirst() const override { return true; }
 
@@ -138,6 +149,9 @@ private:
     uint64_t headerLength_ = 0;
     uint32_t bytes_ = 1;
     std::vector<uint8_t> line_;
+    bool held_ = false;
+    uint64_t heldStart_ = 0;
+    uint32_t heldCount_ = 0;
 };
 
 }  // namespace

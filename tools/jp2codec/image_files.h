@@ -24,6 +24,8 @@ public:
     virtual void writeSegment(uint16_t component, uint32_t y, uint32_t x, uint32_t count, const void* samples) = 0;
     // Whether samples of more than 8 bits must arrive most significant byte first.
     virtual bool wantsMostSignificantFirst() const = 0;
+    // Writes whatever is still held back; called once decoding has ended.
+    virtual void finish() {}
 };
 
 // `path` ending in .pgx: one PGX file per component (name_0.pgx, ...), in the
