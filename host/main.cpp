@@ -35,6 +35,7 @@ constexpr const char* kUsage =
     "  --memory-limit MIB   the most memory a document may take (default 8192)\n"
     "  --host-signature SIG the host signature the plug-ins see (default 8BIM)\n"
     "  --record-version N   the format-record version the plug-ins see (default 1)\n"
+    "  --version            the host's name, version, signature and format-record version\n"
     "JNG save options (convert to .jng), played into the plug-in's options dialog:\n"
     "  --jng-quality N      image quality slider, 0 to 100 (default 75)\n"
     "  --jng-alpha png|jpeg alpha channel lossless as PNG data (default) or lossy as JPEG\n"
@@ -97,6 +98,11 @@ Arguments parseArguments(int argc, char** argv, plughost::HostContext& host) {
             host.identity.recordVersion = static_cast<int16_t>(version);
         } else if (word.rfind("--jng-", 0) == 0) {
             if (!plughost::parseJngOption(word, value(), arguments.jng)) throw UsageError("unknown option " + word);
+        } else if (word == "--version") {
+            std::cout << "plughost " << PLUGHOST_VERSION << ", host signature "
+                      << hostapi::fourCharText(host.identity.signature) << ", format record version "
+                      << host.identity.recordVersion << "\n";
+            std::exit(0);
         } else if (word == "--help" || word == "-h") {
             std::cout << kUsage;
             std::exit(0);

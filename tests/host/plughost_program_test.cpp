@@ -1,12 +1,14 @@
 // plughost as a user runs it: what it says, its exit status, and that a
 // refused conversion writes nothing.
-#include <gtest/gtest.h>
-
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "conformance_cases.h"
 
@@ -59,6 +61,14 @@ TEST(PlughostProgram, ListsThePluginsFromTheirPipls) {
     EXPECT_TRUE(contains(run.output, "jkqU \"Quality\": integer - Compression quality (1..100)")) << run.output;
 }
 
+TEST(PlughostProgram, SaysWhoItIsToThePlugins) {
+    ProgramRun plain = plughost("--version");
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_TRUE(contains(plain.output, "host signature 8BIM, format record version 1")) << plain.output;
+    ProgramRun other = plughost("--host-signature PSPI --record-version 0 --version");
+    EXPECT_TRUE(contains(other.output, "host signature PSPI, format record version 0")) << other.output;
+}
+
 TEST(PlughostProgram, ShowsTheAboutBox) {
     ProgramRun run = plughost("about corvane");
     EXPECT_EQ(run.status, 0);
@@ -79,6 +89,27 @@ TEST(PlughostProgram, DescribesWhatThePluginSaysTheDocumentIs) {
     EXPECT_TRUE(contains(manyComponents.output, "refused:")) << manyComponents.output;
     EXPECT_TRUE(contains(manyComponents.output, "257 channels exceed the 16 that Quenda.jp2 allows for RGB documents"))
         << manyComponents.output;
+}
+
+TEST(PlughostProgram, ATwelveBitImageKeepsItsValuesInPnm) {
+    ScratchFolder scratch;
+    ASSERT_EQ(plughost("convert " + conformance("file6.jp2") + " " + scratch.file("host.pgm")).status, 0);
+    int status = 0;
+    testsupport::runCommand(std::string(CORVANE_BINARY_DIR) + "/bin/jp2codec decode " + conformance("file6.jp2") + " " +
+                                scratch.file("codec.pgm"),
+                            &status);
+    ASSERT_EQ(status, 0);
+    std::vector<uint8_t> host = testsupport::readFile(scratch.file("host.pgm"));
+    std::vector<uint8_t> codec = testsupport::readFile(scratch.file("codec.pgm"));
+    std::string header = "P5\n768 512\n4095\n";
+    ASSERT_GE(host.size(), header.size());
+    EXPECT_EQ(std::string(host.begin(), host.begin() + static_cast<std::ptrdiff_t>(header.size())), header);
+    // Both hold 768 x 512 big-endian samples after their headers.
+    std::size_t samples = 768 * 512 * 2;
+    ASSERT_GE(codec.size(), samples);
+    EXPECT_TRUE(std::equal(host.end() - static_cast<std::ptrdiff_t>(samples), host.end(),
+                           codec.end() - static_cast<std::ptrdiff_t>(samples)));
+    EXPECT_EQ(host.size(), header.size() + samples);
 }
 
 TEST(PlughostProgram, TooManyChannelsAreRefusedAndNothingIsWritten) {
