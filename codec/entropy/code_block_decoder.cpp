@@ -101,8 +101,10 @@ void reconstruct(const CodeBlockDecoding& block, const StripeLayout& layout, con
     const uint64_t columnWords = static_cast<uint64_t>(block.height) + 2;
     for (uint32_t x = 0; x < layout.width; ++x) {
         uint32_t* out = output + (x + 1) * columnWords + 1;
+        // A column's samples lie four to a stripe, the stripes one stride apart.
+        const uint32_t* column = magnitudes + stripeEntry(layout, x, 0);
         for (uint32_t y = 0; y < layout.height; ++y) {
-            const uint32_t word = magnitudes[stripeEntry(layout, x, y)];
+            const uint32_t word = column[(y >> 2) * uint64_t{layout.stripeStride} + (y & 3)];
             uint32_t magnitude = word & kMagnitudeMask;
             if (irreversible) magnitude <<= 1;
             if (magnitude & planesOfWord) {

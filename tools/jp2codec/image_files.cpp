@@ -134,8 +134,16 @@ public:
             heldCount_ = count;
         }
         const auto* source = static_cast<const uint8_t*>(samples);
-        for (uint32_t i = 0; i < count; ++i)
-            std::memcpy(&line_[(i * channels + component) * bytes_], source + size_t{i} * bytes_, bytes_);
+        uint8_t* target = &line_[component * bytes_];
+        size_t stride = channels * bytes_;
+        if (bytes_ == 1) {
+            for (uint32_t i = 0; i < count; ++i) target[i * stride] = source[i];
+        } else {
+            for (uint32_t i = 0; i < count; ++i) {
+                target[i * stride] = source[2 * i];
+                target[i * stride + 1] = source[2 * i + 1];
+            }
+        }
     }
     void finish() override {
         if (held_) file_->writeAt(heldStart_, line_.data(), line_.size());
