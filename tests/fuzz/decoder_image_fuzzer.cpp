@@ -4,42 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz_codec_callbacks.h"
 #include "jp2_codec.h"
 
 namespace {
-
-struct Input {
-    const uint8_t* data;
-    size_t size;
-};
-
-int32_t readInput(void* buffer, uint32_t offset, uint32_t count, void* context) {
-    const Input* input = static_cast<const Input*>(context);
-    if (uint64_t{offset} + count > input->size) return -1000;
-    if (count) std::memcpy(buffer, input->data + offset, count);
-    return 0;
-}
-
-// An application guarding its memory: at most 256 MiB in all.
-constexpr size_t kMemoryLimit = size_t{256} << 20;
-size_t memoryInUse = 0;
-
-void* allocateBounded(uint32_t size, void*) {
-    if (size > kMemoryLimit - memoryInUse) return nullptr;
-    auto* block = static_cast<size_t*>(std::malloc(size + sizeof(size_t) * 2));
-    if (!block) return nullptr;
-    block[0] = size;
-    memoryInUse += size;
-    return block + 2;
-}
-
-int32_t releaseBlock(void* pointer, void*) {
-    if (!pointer) return 0;
-    size_t* block = static_cast<size_t*>(pointer) - 2;
-    memoryInUse -= block[0];
-    std::free(block);
-    return 0;
-}
 
 // Checks that every segment lies inside its component and touches every sample byte.
 struct Output {
@@ -76,9 +44,11 @@ bool sizeAcceptable(JP2_Decompress_Handle handle) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Input input{data, size};
+    fuzzing::Input input{data, size};
+    fuzzing::BoundedMemory memory{size_t{256} << 20, 0};
     JP2_Decompress_Handle handle = nullptr;
-    int32_t status = JP2_Decompress_Start(&handle, allocateBounded, nullptr, releaseBlock, nullptr, readInput, &input);
+    int32_t status = JP2_Decompress_Start(&handle, fuzzing::allocateBounded, &memory, fuzzing::releaseBounded, &memory,
+                                           fuzzing::readInput, &input);
     if (status == JP2_OK && sizeAcceptable(handle)) {
         Output output{handle, 0};
         if (size > 0 && data[size - 1] & 1) JP2_Decompress_SetProp(handle, JP2_Prop_Reduce, 2);
@@ -87,6 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         JP2_Decompress_Image(handle);
     }
     if (handle && JP2_Decompress_End(handle) != JP2_OK) std::abort();
-    if (memoryInUse != 0) std::abort();
+    if (memory.inUse != 0) std::abort();
     return 0;
 }
