@@ -36,7 +36,6 @@ struct ImageGeometry {
     Tier1ContextTables* contextTables;
     uint32_t isJp2File;
 
-    uint32_t sizRead;
     uint32_t mainCodingStyleRead;
     uint32_t mainQuantizationRead;
     uint64_t codestreamStart;

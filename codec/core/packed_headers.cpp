@@ -19,7 +19,6 @@ int packedHeadersRecord(PackedHeaderTable* table, const MemoryCallbacks* memory,
     }
     table->chunks[index].offset = offset;
     table->chunks[index].length = length;
-    table->chunks[index].present = 1;
     return JP2_OK;
 }
 

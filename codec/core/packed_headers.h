@@ -11,8 +11,7 @@ namespace corvane {
 
 struct PackedHeaderChunk {
     uint32_t offset;  // of the first byte after Z
-    uint32_t length;
-    uint32_t present; // a segment with this index was read
+    uint32_t length;  // 0 for an index no segment gave
 };
 
 struct PackedHeaderTable {

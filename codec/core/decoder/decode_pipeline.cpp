@@ -3,13 +3,11 @@
 // are fetched, decoded, transformed and delivered line by line.
 #include "core/decoder/tile_work.h"
 #include "core/markers/header_parser.h"
+#include "core/markers/marker_codes.h"
 #include "core/packets/packet_reader.h"
 
 namespace corvane {
 namespace {
-
-constexpr uint32_t kEocMarker = 0xFFD9;
-constexpr uint32_t kSotMarker = 0xFF90;
 
 int readAllTileParts(DecoderInstance* decoder) {
     ImageGeometry* geometry = decoder->geometry;
@@ -27,8 +25,8 @@ int readAllTileParts(DecoderInstance* decoder) {
         if (part.nextTilePart <= offset) return JP2_ERROR_MALFORMED;
         uint32_t marker;
         if ((status = readU16(decoder->reader, part.nextTilePart, &marker)) != JP2_OK) return status;
-        if (marker == kEocMarker) return JP2_OK;
-        if (marker != kSotMarker) return JP2_ERROR_MALFORMED;
+        if (marker == kMarkerEoc) return JP2_OK;
+        if (marker != kMarkerSot) return JP2_ERROR_MALFORMED;
         offset = part.nextTilePart;
     }
 }
@@ -74,7 +72,7 @@ int decoderDecodeImage(DecoderInstance* decoder) {
 }  // namespace corvane
 
 extern "C" JP2_Error JP2_Decompress_Image(JP2_Decompress_Handle handle) {
-    if (!handle || handle->validityMarker != corvane::kDecoderValidityMarker || !handle->geometry->tiles)
+    if (!corvane::decoderIsValid(handle) || !handle->geometry->tiles)
         return JP2_ERROR_BAD_HANDLE;
     return corvane::decoderDecodeImage(handle);
 }

@@ -60,6 +60,11 @@ namespace corvane {
 
 using DecoderInstance = JP2_Decompress_Instance;
 
+// Every entry point but Start checks the marker first.
+inline bool decoderIsValid(const DecoderInstance* decoder) {
+    return decoder && decoder->validityMarker == kDecoderValidityMarker;
+}
+
 // Allocates and lays out an instance for `componentCount` components.
 int decoderCreate(DecoderInstance** decoder, const MemoryCallbacks* memory, uint32_t componentCount,
                   JP2_Callback_Read read, void* readContext);

@@ -5,10 +5,6 @@ using namespace corvane;
 
 namespace {
 
-bool isValid(const DecoderInstance* decoder) {
-    return decoder && decoder->validityMarker == kDecoderValidityMarker;
-}
-
 bool usesComponentIndex(int32_t property) {
     return (property >= JP2_Prop_Width && property <= JP2_Prop_Height) ||
            (property >= JP2_Prop_BitDepth && property <= JP2_Prop_Signed) ||
@@ -84,7 +80,7 @@ int tileProperty(const DecoderInstance* decoder, int32_t property, uint32_t t, u
 
 extern "C" JP2_Error JP2_Decompress_GetProp(JP2_Decompress_Handle handle, int32_t property, JP2_Property_Value* value,
                                            int32_t tile, int32_t component) {
-    if (!isValid(handle)) return JP2_ERROR_BAD_HANDLE;
+    if (!decoderIsValid(handle)) return JP2_ERROR_BAD_HANDLE;
     if (!value) return JP2_ERROR_NULL_POINTER;
     *value = 0;
     const ImageGeometry* geometry = handle->geometry;
@@ -100,7 +96,7 @@ extern "C" JP2_Error JP2_Decompress_GetProp(JP2_Decompress_Handle handle, int32_
 
 extern "C" JP2_Error JP2_Decompress_SetProp(JP2_Decompress_Handle handle, int32_t property,
                                            JP2_Property_Value value) {
-    if (!isValid(handle)) return JP2_ERROR_BAD_HANDLE;
+    if (!decoderIsValid(handle)) return JP2_ERROR_BAD_HANDLE;
     if (property < 1 || property > 76) return JP2_ERROR_UNKNOWN_PROPERTY;
     if (isReadOnly(property)) return JP2_ERROR_READ_ONLY_PROPERTY;
     if (notOnThisSide(property)) return JP2_ERROR_NOT_ON_THIS_SIDE;
@@ -135,7 +131,7 @@ extern "C" JP2_Error JP2_Decompress_SetProp(JP2_Decompress_Handle handle, int32_
 extern "C" JP2_Error JP2_Decompress_GetPrecinct(JP2_Decompress_Handle handle, uint8_t* widthExponent,
                                                uint8_t* heightExponent, int32_t tile, uint16_t component,
                                                int32_t resolution) {
-    if (!isValid(handle)) return JP2_ERROR_BAD_HANDLE;
+    if (!decoderIsValid(handle)) return JP2_ERROR_BAD_HANDLE;
     if (!widthExponent || !heightExponent) return JP2_ERROR_NULL_POINTER;
     *widthExponent = 0;
     *heightExponent = 0;

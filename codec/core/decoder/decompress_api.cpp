@@ -6,10 +6,6 @@ using namespace corvane;
 
 namespace {
 
-bool isValid(const DecoderInstance* decoder) {
-    return decoder && decoder->validityMarker == kDecoderValidityMarker;
-}
-
 // Components the instance is sized for: the JP2 image header's count, or the
 // codestream's Csiz, which stands at offset 40 of a raw codestream.
 int componentCountForSizing(JP2_Callback_Read read, void* readContext, uint32_t* componentCount) {
@@ -40,6 +36,6 @@ extern "C" JP2_Error JP2_Decompress_Start(JP2_Decompress_Handle* handle, JP2_Cal
 }
 
 extern "C" JP2_Error JP2_Decompress_End(JP2_Decompress_Handle handle) {
-    if (!isValid(handle)) return JP2_ERROR_BAD_HANDLE;
+    if (!decoderIsValid(handle)) return JP2_ERROR_BAD_HANDLE;
     return decoderDestroy(handle);
 }

@@ -85,7 +85,6 @@ int readSizeSegment(DecoderInstance* decoder, const SegmentPlace* place) {
     if ((status = geometryBuildTiles(geometry, &decoder->memory)) != JP2_OK) return status;
     buildTier1ContextTables(geometry->contextTables);
     describeComponents(decoder);
-    geometry->sizRead = 1;
     return JP2_OK;
 }
 

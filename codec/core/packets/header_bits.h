@@ -6,6 +6,11 @@
 
 namespace corvane {
 
+// Lengths of k passes take Lblock + floorLog2(k) bits.
+inline uint32_t floorLog2(uint32_t value) {
+    return 31u - static_cast<uint32_t>(__builtin_clz(value));
+}
+
 struct HeaderBitReader {
     const uint8_t* data;
     uint32_t length;

@@ -21,10 +21,6 @@ uint32_t passCount(HeaderBitReader* bits) {
     return 37 + readHeaderBits(bits, 7, 1);
 }
 
-uint32_t floorLog2(uint32_t value) {
-    return 31u - static_cast<uint32_t>(__builtin_clz(value));
-}
-
 // Passes that the next length covers, starting at pass `done` with `left` to go.
 uint32_t passesInLength(const CodeBlockStyle& style, uint32_t done, uint32_t left) {
     if (style.terminateEachPass) return 1;

@@ -1,13 +1,12 @@
 #include "core/packets/packet_reader.h"
 
+#include "core/markers/marker_codes.h"
 #include "core/packets/packet_header_decoder.h"
 #include "core/packets/progression.h"
 
 namespace corvane {
 namespace {
 
-constexpr uint32_t kSopMarker = 0xFF91;
-constexpr uint32_t kEocMarker = 0xFFD9;
 constexpr uint32_t kSopSegmentBytes = 6;
 
 // Fetches up to `wanted` header bytes at the tile's header position.
@@ -43,7 +42,7 @@ bool tilePartExhausted(DecoderInstance* decoder, const Tile* tile) {
     const PacketPositions* positions = &tile->positions;
     if (positions->headerPosition >= positions->headerEnd) return true;
     return positions->headerSource == kHeadersInStream && positions->runsToEnd &&
-           markerAt(decoder, positions->bodyPosition, kEocMarker);
+           markerAt(decoder, positions->bodyPosition, kMarkerEoc);
 }
 
 // Notes where each contributing code-block's bytes for the layer lie, cut to the
@@ -88,7 +87,7 @@ int readPacket(DecoderInstance* decoder, Tile* tile, const PacketAddress* packet
     positions->headerPosition += headerLength;
     if (positions->headerSource == kHeadersInStream) {
         positions->bodyPosition = positions->headerPosition;
-    } else if (tile->usesSop && markerAt(decoder, positions->bodyPosition, kSopMarker)) {
+    } else if (tile->usesSop && markerAt(decoder, positions->bodyPosition, kMarkerSop)) {
         positions->bodyPosition += kSopSegmentBytes;
     }
     recordBodies(tile, resolution, precinct, packet->layer);

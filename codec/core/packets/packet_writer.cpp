@@ -13,10 +13,6 @@ uint32_t bitLength(uint64_t value) {
     return bits;
 }
 
-uint32_t floorLog2(uint32_t value) {
-    return 31u - static_cast<uint32_t>(__builtin_clz(value));
-}
-
 void writePassCount(HeaderBitWriter* bits, uint32_t passes) {
     if (passes == 1) {
         writeHeaderBit(bits, 0);
