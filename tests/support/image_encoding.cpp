@@ -100,9 +100,9 @@ EncodeResult encodePlanes(const std::vector<Plane>& planes, const EncodeSettings
     const int32_t roiProperties[4] = {JP2_Prop_RoiLeft, JP2_Prop_RoiTop, JP2_Prop_RoiWidth, JP2_Prop_RoiHeight};
     for (int i = 0; i < 4; ++i)
         if (settings.roi[i]) set("region", roiProperties[i], settings.roi[i]);
-    set("input", JP2_Prop_InputCallback, reinterpret_cast<intptr_t>(readLine));
+    if (settings.setInputCallback) set("input", JP2_Prop_InputCallback, reinterpret_cast<intptr_t>(readLine));
     set("input context", JP2_Prop_InputContext, reinterpret_cast<intptr_t>(&input));
-    set("output", JP2_Prop_OutputCallback, reinterpret_cast<intptr_t>(writeBytes));
+    if (settings.setOutputCallback) set("output", JP2_Prop_OutputCallback, reinterpret_cast<intptr_t>(writeBytes));
     set("output context", JP2_Prop_OutputContext, reinterpret_cast<intptr_t>(&result.bytes));
     // The last pair sets every resolution, the ones before it their own.
     for (size_t i = settings.precincts.size(); i-- > 0 && result.status == JP2_OK;) {

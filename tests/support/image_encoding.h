@@ -29,6 +29,8 @@ struct EncodeSettings {
     uint64_t targetSize = 0;
     uint32_t roi[4] = {0, 0, 0, 0};
     int byteOrder = -1;
+    bool setInputCallback = true;
+    bool setOutputCallback = true;
 };
 
 struct EncodeResult {

@@ -211,14 +211,14 @@ int32_t codeBlock(ComponentFeeder* feeder, const BandFeeder* band, BlockSlot* sl
     const uint8_t* data = nullptr;
     if ((status = storeCodeBlockBytes(resources->pool, resources->output, bytes, &data)) != JP2_OK) return status;
 
-    block->data = const_cast<unsigned char*>(data);
+    block->data = data;
     block->zeroBitPlanes = band->bitPlanes + feeder->roiShift - planes;
     CodeBlockCoding* coding = &block->coding;
     coding->passes = passes;
     coding->bitPlanes = planes;
     coding->codedLength = bytes;
-    coding->lengths = records.lengths;
-    coding->slopes = records.distortions;
+    coding->passLengths = records.lengths;
+    coding->passSlopes = records.distortions;
     if (resources->rateControlled && passes) computeSlopes(block);
     return JP2_OK;
 }

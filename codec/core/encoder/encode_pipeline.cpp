@@ -2,7 +2,7 @@
 
 #include "core/encoder/codestream_output.h"
 #include "core/encoder/encoder_checks.h"
-#include "core/encoder/encoder_geometry.h"
+#include "core/encoder/encoder_records.h"
 #include "core/encoder/tile_encoder.h"
 #include "core/grid_arithmetic.h"
 #include "entropy/rate_control.h"
@@ -132,7 +132,7 @@ int32_t encodeImage(EncoderInstance* encoder) {
     buildTier1ContextTables(&session.tables);
     initCodeBlockBytePool(&session.pool, encoder->memory.allocate, encoder->memory.allocateContext,
                           encoder->memory.release, encoder->memory.releaseContext);
-    status = encoderBuildGeometry(encoder, &session.geometry);
+    status = encoderBuildRecords(encoder, &session.geometry);
     if (status == JP2_OK) status = encodeWithRecords(&session);
 
     const int32_t pooled = releaseCodeBlockBytePool(&session.pool);

@@ -1,7 +1,7 @@
 #include "core/encoder/tile_encoder.h"
 
 #include "core/encoder/block_feeder.h"
-#include "core/encoder/tile_part_output.h"
+#include "core/encoder/codestream_output.h"
 #include "core/grid_arithmetic.h"
 #include "entropy/code_block_encoder.h"
 #include "entropy/rate_control.h"

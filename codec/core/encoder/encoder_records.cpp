@@ -1,4 +1,4 @@
-#include "core/encoder/encoder_geometry.h"
+#include "core/encoder/encoder_records.h"
 
 #include "core/grid_arithmetic.h"
 #include "signal/quantization.h"
@@ -73,7 +73,7 @@ void layOutTile(LayoutCursor* cursor, const EncoderInstance* encoder, const Imag
 
 }  // namespace
 
-int encoderBuildGeometry(EncoderInstance* encoder, ImageGeometry* geometry) {
+int encoderBuildRecords(EncoderInstance* encoder, ImageGeometry* geometry) {
     fillGrid(encoder, geometry);
     const uint64_t components = uint64_t{geometry->tileCount} * geometry->csiz;
     LayoutCursor cursor{nullptr, 0, UINT32_MAX};

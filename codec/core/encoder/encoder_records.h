@@ -11,6 +11,6 @@ namespace corvane {
 // Fills the grid of `geometry` from the instance and builds every record in
 // one block (geometry->tileBlock, released by geometryRelease), with each
 // band's norm weight and gain. The parameters must have been checked.
-int encoderBuildGeometry(EncoderInstance* encoder, ImageGeometry* geometry);
+int encoderBuildRecords(EncoderInstance* encoder, ImageGeometry* geometry);
 
 }  // namespace corvane
