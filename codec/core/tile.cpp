@@ -15,6 +15,7 @@ void tileSetUp(Tile* tile, const ImageGeometry* geometry, uint32_t p, uint32_t q
     tile->layers = 1;
     tile->progressionOrder = kProgressionLrcp;
     tile->components = components;
+    tile->componentCount = geometry->csiz;
     for (uint32_t c = 0; c < geometry->csiz; ++c) {
         TileComponent* component = &components[c];
         component->tcx0 = static_cast<uint32_t>(ceilDivide(tile->tx0, geometry->xrsiz[c]));
