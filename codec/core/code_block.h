@@ -27,6 +27,7 @@ struct CodeBlockCoding {
     uint32_t* passLengths;
     float* passSlopes;
     uint32_t consumed;      // pass entries the allocation has gone past; the cursor is entry P - 1 - consumed
+    uint32_t takenLength;   // truncation length of the contribution, before capping at codedLength
     uint8_t started;
     uint8_t frozen;         // its next step did not fit: no further steps in this tile
     // Rate control's ordering of the tile's blocks (a search tree in visiting

@@ -30,6 +30,7 @@ void tileSetUp(Tile* tile, const ImageGeometry* geometry, uint32_t p, uint32_t q
     tile->layers = 1;
     tile->progressionOrder = kProgressionLrcp;
     tile->components = components;
+    tile->componentCount = geometry->csiz;
     for (uint32_t c = 0; c < geometry->csiz; ++c)
         tileComponentBounds(tile, geometry->xrsiz[c], geometry->yrsiz[c], &components[c]);
 }

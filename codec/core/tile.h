@@ -77,6 +77,7 @@ struct Tile {
     PacketPositions positions;
     ProgressionCursor cursor;
     TileComponent* components;
+    uint32_t componentCount;
 };
 
 }  // namespace corvane

@@ -64,6 +64,7 @@ void layOutTile(LayoutCursor* cursor, const EncoderInstance* encoder, const Imag
     }
     if (!components) return;
     tile->components = components;
+    tile->componentCount = geometry->csiz;
     tile->layers = 1;
     tile->progressionOrder = parameters->progressionOrder;
     tile->multipleComponentTransform = transform ? 1 : 0;
