@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "signal/column_sweep.h"
+
 namespace corvane {
 
 struct ForwardWaveletSink {
@@ -30,24 +32,29 @@ struct ForwardWaveletShape {
     bool reversible;
 };
 
-// The progress of one level's column lifting down the tile-component.
+// One level of the analysis: where its samples lie in the window's rows, and
+// how far its columns have been lifted and its rows transformed.
 struct ForwardWaveletLevel {
-    uint32_t firstRow;     // absolute row of the level's first row
-    uint32_t rows;         // rows taking part in this level
-    uint32_t arrived;      // of those, rows handed to this level so far
-    uint32_t lifted;       // lifting steps done so far, in the level's order
+    uint64_t firstColumn;     // offset of the level's first sample in a row
+    uint64_t step;            // 2^level: distance of its samples in a row and of its rows
+    uint32_t firstRow;        // row of its first row, counted from y0
+    uint32_t rows, columns;
+    uint32_t columnParity;    // 1 when its first column is a high-pass one
+    uint32_t transformed;     // rows done with this level (both directions)
+    ColumnSweep sweep;
+    void* keptLines;          // two side lines of the column lifting (9/7)
 };
 
 // The state of one tile-component's analysis. Its pieces (window, per-level
-// records and lifting scratch) live in the memory given to
-// forwardWaveletStart; the record itself may sit anywhere.
+// records and row scratch) live in the memory given to forwardWaveletStart;
+// the record itself may sit anywhere.
 struct ForwardWavelet {
     ForwardWaveletShape shape;
     ForwardWaveletSink sink;
     uint32_t width, height;
-    uint32_t levels;          // levels that can change anything (at most 32)
-    uint64_t strip;           // rows per strip, 2^levels
-    uint64_t windowBase;      // absolute row that window slot 0 belongs to first
+    uint32_t levels;          // levels that have samples (at most 32)
+    uint64_t strip;           // rows per strip: 2^levels as asked for
+    uint64_t windowBase;      // row of the component grid that window slot 0 belongs to first
     uint32_t windowRows;      // slots in the window
     uint64_t rowPitch;        // values from one window slot to the next
     uint32_t pushed;          // rows received
@@ -55,7 +62,7 @@ struct ForwardWavelet {
     int32_t status;           // the sink's first failure, kept for later pushes
     void* window;             // int32_t or float rows
     ForwardWaveletLevel* level;
-    void* scratch;            // a row's low-pass and high-pass lifting arrays
+    void* rowScratch;
 };
 
 // Bytes of memory, all of it, that the analysis of a tile-component of this
@@ -63,15 +70,16 @@ struct ForwardWavelet {
 uint64_t forwardWaveletBytes(const ForwardWaveletShape* shape);
 
 // Lays the state out in `memory` (forwardWaveletBytes(shape) bytes, 64-byte
-// aligned; its contents need not be initialised).
+// aligned; its contents need not be initialised). The sink is called from
+// forwardWaveletPushRow only, never for a tile-component of width 0.
 void forwardWaveletStart(ForwardWavelet* wavelet, void* memory, const ForwardWaveletShape* shape,
                          ForwardWaveletSink sink);
 
 // One row of (x1 - x0) samples, int32 on both paths (the irreversible path
 // converts them to float exactly as a double would hold them, then rounds to
 // single precision). After the tile-component's last row the remaining rows
-// are flushed to the sink. Returns 0, or the sink's first non-zero status
-// (also for every row pushed after it).
+// are flushed to the sink; rows pushed beyond the last are ignored. Returns 0,
+// or the sink's first non-zero status (also for every row pushed after it).
 int32_t forwardWaveletPushRow(ForwardWavelet* wavelet, const int32_t* row);
 
 }  // namespace corvane
