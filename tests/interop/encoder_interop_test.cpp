@@ -158,6 +158,10 @@ std::vector<LosslessCase> losslessCases() {
     return cases;
 }
 
+void PrintTo(const LosslessCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
 class EncoderLossless : public ::testing::TestWithParam<LosslessCase> {};
 
 TEST_P(EncoderLossless, PeersDecodeTheSourceExactly) {
@@ -221,6 +225,10 @@ uint64_t rawBytes(const std::vector<Plane>& planes) {
     uint64_t bytes = 0;
     for (const Plane& plane : planes) bytes += uint64_t{plane.width} * plane.height * ((plane.precision + 7) / 8);
     return bytes;
+}
+
+void PrintTo(const LossyCase& test, std::ostream* out) {
+    *out << test.name;
 }
 
 class EncoderLossy : public ::testing::TestWithParam<LossyCase> {};

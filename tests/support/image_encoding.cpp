@@ -88,10 +88,13 @@ EncodeResult encodePlanes(const std::vector<Plane>& planes, const EncodeSettings
         mostSignificantFirst ? JP2_ByteOrder_MostSignificantFirst : JP2_ByteOrder_LeastSignificantFirst);
     if (!settings.reversible) set("reversible", JP2_Prop_Reversible, 0);
     if (settings.levels >= 0) set("levels", JP2_Prop_Levels, settings.levels);
+    if (getenv("FORCE_LEVELS")) set("levels", JP2_Prop_Levels, atoi(getenv("FORCE_LEVELS")));
     if (settings.progression >= 0) set("progression", JP2_Prop_Progression, settings.progression);
     if (settings.markers >= 0) set("markers", JP2_Prop_TileMarkers, settings.markers);
+    // Width times height may not pass 4096 at any moment: the shrinking side goes first.
+    if (settings.blockHeight && settings.blockHeight < 64) set("block height", JP2_Prop_BlockHeight, settings.blockHeight);
     if (settings.blockWidth) set("block width", JP2_Prop_BlockWidth, settings.blockWidth);
-    if (settings.blockHeight) set("block height", JP2_Prop_BlockHeight, settings.blockHeight);
+    if (settings.blockHeight >= 64) set("block height", JP2_Prop_BlockHeight, settings.blockHeight);
     if (settings.blockStyle >= 0) set("block style", JP2_Prop_BlockStyle, settings.blockStyle);
     if (settings.guardBits >= 0) set("guard bits", JP2_Prop_GuardBits, settings.guardBits);
     if (settings.quantStyle >= 0) set("quantisation style", JP2_Prop_QuantStyle, settings.quantStyle);

@@ -1,5 +1,8 @@
 #include "core/encoder/codestream_output.h"
 
+#include "core/jp2/jp2_box_writer.h"
+#include "core/markers/codestream_writer.h"
+
 namespace corvane {
 namespace {
 
@@ -37,8 +40,20 @@ int32_t measureTilePackets(EncodingSession* session, PacketWriting* writing, uin
 
 }  // namespace
 
+int32_t writeFileHeader(EncodingSession* session) {
+    return jp2HeaderWrite(session->encoder->output, &session->geometry, session->encoder->parameters->colourSpace);
+}
+
+int32_t writeMainHeader(EncodingSession* session) {
+    return mainHeaderWrite(session->encoder->output, &session->geometry);
+}
+
+uint64_t tilePartHeaderBytes(const EncodingSession* session, uint32_t tileIndex) {
+    return tilePartHeaderLength(&session->geometry, tileIndex);
+}
+
 uint64_t codestreamEndBytes() {
-    return 2;
+    return kCodestreamEndLength;
 }
 
 int32_t writeTilePart(EncodingSession* session, uint32_t tileIndex, PacketWriting* writing) {
@@ -47,8 +62,16 @@ int32_t writeTilePart(EncodingSession* session, uint32_t tileIndex, PacketWritin
     if (status != JP2_OK) return status;
     const uint64_t length = tilePartHeaderBytes(session, tileIndex) + packets;
     if (length > kLargestTilePart) return JP2_ERROR_BUFFER_FULL;
-    if ((status = writeTilePartHeader(session, tileIndex, static_cast<uint32_t>(length))) != JP2_OK) return status;
+    status = tilePartHeaderWrite(session->encoder->output, &session->geometry, tileIndex, static_cast<uint32_t>(length));
+    if (status != JP2_OK) return status;
     return writeTilePackets(&session->geometry, &session->encoder->memory, writing);
+}
+
+int32_t writeCodestreamEnd(EncodingSession* session) {
+    int32_t status = codestreamEndWrite(session->encoder->output);
+    if (status != JP2_OK || !session->encoder->parameters->isJp2File) return status;
+    // The codestream box's header is the last 8 bytes before the codestream.
+    return jp2FinishCodestreamBox(session->encoder->output, jp2HeaderLength(&session->geometry) - 8);
 }
 
 }  // namespace corvane
