@@ -88,7 +88,6 @@ EncodeResult encodePlanes(const std::vector<Plane>& planes, const EncodeSettings
         mostSignificantFirst ? JP2_ByteOrder_MostSignificantFirst : JP2_ByteOrder_LeastSignificantFirst);
     if (!settings.reversible) set("reversible", JP2_Prop_Reversible, 0);
     if (settings.levels >= 0) set("levels", JP2_Prop_Levels, settings.levels);
-    if (getenv("FORCE_LEVELS")) set("levels", JP2_Prop_Levels, atoi(getenv("FORCE_LEVELS")));
     if (settings.progression >= 0) set("progression", JP2_Prop_Progression, settings.progression);
     if (settings.markers >= 0) set("markers", JP2_Prop_TileMarkers, settings.markers);
     // Width times height may not pass 4096 at any moment: the shrinking side goes first.
