@@ -17,8 +17,10 @@ float subtreeBest(const CodeBlock* node) {
 float nextStepSlope(const CodeBlock* block) {
     const CodeBlockCoding& coding = block->coding;
     if (coding.frozen || coding.consumed >= coding.passes) return -INFINITY;
+    // Only the last entry can be reached with a NaN slope: a step of no
+    // bytes and no distortion, taken like any other step of slope 0.
     float slope = coding.passSlopes[coding.passes - 1 - coding.consumed];
-    return std::isnan(slope) ? -INFINITY : slope;
+    return std::isnan(slope) ? 0.0f : slope;
 }
 
 void refreshBlockSearchNode(CodeBlock* node) {

@@ -12,7 +12,7 @@
 namespace corvane {
 
 // The slope of the block's next step, or -infinity when it has none to offer
-// (frozen, all passes taken, or a NaN slope, which never wins a comparison).
+// (frozen, or all passes taken).
 float nextStepSlope(const CodeBlock* block);
 
 // Links the next `count` blocks of the walk into a tree, numbering them from

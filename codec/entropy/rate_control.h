@@ -13,10 +13,19 @@ namespace corvane {
 constexpr int32_t kStatusTargetTooSmall = -33;
 
 // Reduces the block's pass records to a convex set of truncation points and
-// turns its cumulative distortions into slopes. A pass that is not a
-// truncation point gets slope 0 and, as length, the bytes it needs to be
-// decoded exactly (the smallest length of it and every later pass).
+// turns its cumulative distortions into slopes (distortion removed per byte
+// since the previous point). An entry that is no truncation point gets slope
+// 0 and, as length, the bytes its pass needs to decode exactly: the smallest
+// length of it and every later pass. The allocation counts such a pass into a
+// contribution once the contribution is that long.
 void computeSlopes(CodeBlock* block);
+
+// Slope 0 marks a pass that is no truncation point. So does a NaN slope: a
+// point of no more bytes and no more distortion than the one before it,
+// whose pass therefore goes with that point.
+inline bool isTruncationPoint(float slope) {
+    return slope != 0.0f && slope == slope;
+}
 
 // F = bytes before the first tile-part + all tile-part header lengths + 2 (EOC).
 // Writes each tile's budget into tileBudgets[tileCount]; -33 when the target is

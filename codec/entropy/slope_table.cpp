@@ -76,7 +76,7 @@ void giveExcludedPassesTheirNeeds(uint32_t* lengths, const float* slopes, uint32
     uint32_t smallestLater = UINT32_MAX;
     for (uint32_t entry = 0; entry < passes; ++entry) {
         if (lengths[entry] < smallestLater) smallestLater = lengths[entry];
-        if (excluded(slopes, entry)) lengths[entry] = smallestLater;
+        if (!isTruncationPoint(slopes[entry])) lengths[entry] = smallestLater;
     }
 }
 

@@ -16,17 +16,19 @@ struct Allocation {
     PacketWriting* measuring;
 };
 
-// Cursor entries with slope 0 are not truncation points: the allocation moves
-// past them, and counts them into the contribution only once its length
-// covers what they need. The last entry stays for a step of its own.
+// The allocation moves past entries that are no truncation points, and counts
+// them into the contribution once its length covers what they need; the
+// contribution then holds every pass its bytes decode. An uncovered last
+// entry stays for a step of its own.
 void skipNonPoints(CodeBlock* block) {
     CodeBlockCoding* coding = &block->coding;
-    while (coding->consumed + 1 < coding->passes && coding->passSlopes[coding->passes - 1 - coding->consumed] == 0.0f) {
+    while (coding->consumed < coding->passes) {
         uint32_t entry = coding->passes - 1 - coding->consumed;
-        if (block->layerPasses[0] == coding->consumed && block->layerPasses[0] > 0 &&
-            coding->passLengths[entry] <= coding->takenLength) {
-            block->layerPasses[0] = coding->consumed + 1;
-        }
+        if (isTruncationPoint(coding->passSlopes[entry])) break;
+        bool covered = block->layerPasses[0] > 0 && block->layerPasses[0] == coding->consumed &&
+                       coding->passLengths[entry] <= coding->takenLength;
+        if (!covered && entry == 0) break;
+        if (covered) block->layerPasses[0] = coding->consumed + 1;
         ++coding->consumed;
     }
 }

@@ -105,11 +105,9 @@ Layout layoutOf(const ForwardWaveletShape* shape) {
     layout.keptOffset = layout.scratchOffset;
     if (layout.levels > 0) layout.keptOffset += alignedBytes(rowScratchValues(layout.width) * valueBytes);
     layout.bytes = layout.keptOffset;
-    if (!shape->reversible) {
-        for (uint32_t s = 0; s < layout.levels; ++s) {
-            levelGeometry(shape, s, &level);
-            layout.bytes += alignedBytes(2 * paddedValues(level.columns) * sizeof(float));
-        }
+    for (uint32_t s = 0; s < layout.levels; ++s) {
+        levelGeometry(shape, s, &level);
+        layout.bytes += alignedBytes(2 * paddedValues(level.columns) * valueBytes);
     }
     return layout;
 }
@@ -229,9 +227,9 @@ void forwardWaveletStart(ForwardWavelet* wavelet, void* memory, const ForwardWav
             startColumnSweep(&level->sweep, analysisLoops53(), level->rows, level->sweep.first);
         } else {
             startColumnSweep(&level->sweep, analysisLoops97(), level->rows, level->sweep.first);
-            level->keptLines = bytes + kept;
-            kept += alignedBytes(2 * paddedValues(level->columns) * sizeof(float));
         }
+        level->keptLines = bytes + kept;
+        kept += alignedBytes(2 * paddedValues(level->columns) * (shape->reversible ? sizeof(int32_t) : sizeof(float)));
     }
 }
 

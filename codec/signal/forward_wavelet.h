@@ -42,7 +42,7 @@ struct ForwardWaveletLevel {
     uint32_t columnParity;    // 1 when its first column is a high-pass one
     uint32_t transformed;     // rows done with this level (both directions)
     ColumnSweep sweep;
-    void* keptLines;          // two side lines of the column lifting (9/7)
+    void* keptLines;          // two side lines of the column lifting
 };
 
 // The state of one tile-component's analysis. Its pieces (window, per-level

@@ -156,53 +156,57 @@ inline int32_t updatedEven53(int32_t even, int32_t before, int32_t after) {
 }
 
 template <uint64_t kStep>
-void analysisStep53At(uint32_t k, int32_t* target, const int32_t* before, const int32_t* after, uint64_t step,
-                      uint32_t columns) {
+void analysisStep53At(uint32_t k, int32_t* target, const int32_t* before, const int32_t* after, int32_t* kept,
+                      uint64_t step, uint32_t columns) {
     const uint64_t spacing = kStep ? kStep : step;
     if (k == 0) {
         for (uint32_t c = 0; c < columns; ++c) {
             const uint64_t i = c * spacing;
             target[i] = predictedOdd53(target[i], before[i], after[i]);
+            kept[c] = target[i];
         }
     } else {
         for (uint32_t c = 0; c < columns; ++c) {
             const uint64_t i = c * spacing;
-            target[i] = updatedEven53(target[i], before[i], after[i]);
+            target[i] = updatedEven53(target[i], before[c], after[c]);
         }
     }
 }
 
-void analysisStep53(uint32_t k, int32_t* target, const int32_t* before, const int32_t* after, int32_t*,
+void analysisStep53(uint32_t k, int32_t* target, const int32_t* before, const int32_t* after, int32_t* kept,
                     uint64_t step, uint32_t columns) {
     if (step == 1) {
-        analysisStep53At<1>(k, target, before, after, step, columns);
+        analysisStep53At<1>(k, target, before, after, kept, step, columns);
     } else {
-        analysisStep53At<0>(k, target, before, after, step, columns);
+        analysisStep53At<0>(k, target, before, after, kept, step, columns);
     }
 }
 
 // rows[1] is the odd row the first step predicts, rows[2] the even row the
-// second step updates.
+// second step updates; kept[0] receives the predicted row, kept[1] holds the
+// one two rows before.
 template <uint64_t kStep>
-void analysisSteps53At(int32_t* const* rows, uint64_t step, uint32_t columns) {
+void analysisSteps53At(int32_t* const* rows, int32_t* const* kept, uint64_t step, uint32_t columns) {
     const uint64_t spacing = kStep ? kStep : step;
     const int32_t* __restrict evenAfter = rows[0];
     int32_t* __restrict odd = rows[1];
     int32_t* __restrict even = rows[2];
-    const int32_t* __restrict oddBefore = rows[3];
+    int32_t* __restrict keptNow = kept[0];
+    const int32_t* __restrict keptBefore = kept[1];
     for (uint32_t c = 0; c < columns; ++c) {
         const uint64_t i = c * spacing;
         const int32_t predicted = predictedOdd53(odd[i], even[i], evenAfter[i]);
         odd[i] = predicted;
-        even[i] = updatedEven53(even[i], oddBefore[i], predicted);
+        keptNow[c] = predicted;
+        even[i] = updatedEven53(even[i], keptBefore[c], predicted);
     }
 }
 
-void analysisSteps53(int32_t* const* rows, int32_t* const*, uint64_t step, uint32_t columns) {
+void analysisSteps53(int32_t* const* rows, int32_t* const* kept, uint64_t step, uint32_t columns) {
     if (step == 1) {
-        analysisSteps53At<1>(rows, step, columns);
+        analysisSteps53At<1>(rows, kept, step, columns);
     } else {
-        analysisSteps53At<0>(rows, step, columns);
+        analysisSteps53At<0>(rows, kept, step, columns);
     }
 }
 
@@ -210,13 +214,12 @@ void analyzeLoneRow53(int32_t* row, uint64_t step, uint32_t columns) {
     for (uint32_t c = 0; c < columns; ++c) row[c * step] = wrappingAdd(row[c * step], row[c * step]);
 }
 
-constexpr WaveletLoops<int32_t> kAnalysis53 = {analyzeRow53,   2, 0b01, 2, analysisStep53, analysisSteps53,
+constexpr WaveletLoops<int32_t> kAnalysis53 = {analyzeRow53,   2, 0b01, 0, analysisStep53, analysisSteps53,
                                                analyzeLoneRow53};
 
 // The lifting step k of the column analysis: odd rows plus alpha, even rows
-// plus beta, odd rows plus gamma (whose results are kept aside, since the
-// rows are scaled before the last step has read them), even rows plus delta
-// times the sum of their neighbours.
+// plus beta, odd rows plus gamma (whose results are kept aside for the last
+// step), even rows plus delta times the sum of their neighbours.
 constexpr float kAnalysisWeights97[4] = {kAnalysisAlpha97, kAnalysisBeta97, kAnalysisGamma97, kAnalysisDelta97};
 
 template <uint64_t kStep, uint64_t kNeighbourStep>

@@ -25,8 +25,9 @@ struct WaveletLoops {
     // parity given by bit k of `oddTargets` from their two neighbours. When
     // `keptStep` < steps, that step also writes its results to a side line,
     // and the step after it reads its neighbours from such lines instead of
-    // the rows (the 9/7 analysis scales its high-pass rows before the next
-    // step has read them).
+    // the rows (the analysis transforms a row along its samples as soon as
+    // its last column step is done, while the next step of its neighbours
+    // still has to read its column values).
     uint32_t steps;
     uint32_t oddTargets;
     uint32_t keptStep;
