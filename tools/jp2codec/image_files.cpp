@@ -1,11 +1,8 @@
 #include "jp2codec/image_files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
+
+#include "jp2codec/pending_file.h"
 
 namespace jp2codec {
 namespace {
@@ -18,50 +15,6 @@ uint32_t bytesPerSample(uint32_t precision) {
     return precision <= 8 ? 1 : (precision <= 16 ? 2 : 4);
 }
 
-class OutputFile {
-public:
-    explicit OutputFile(const std::string& path)
-        : path_(path), descriptor_(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
-        if (descriptor_ < 0) throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
-    }
-    ~OutputFile() { ::close(descriptor_); }
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-
-    void writeAt(uint64_t offset, const void* data, size_t size) {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        while (size > 0) {
-            ssize_t written = ::pwrite(descriptor_, bytes, size, static_cast<off_t>(offset));
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) throw std::runtime_error("cannot write " + path_ + ": " + std::strerror(errno));
-            bytes += written;
-            offset += static_cast<uint64_t>(written);
-            size -= static_cast<size_t>(written);
-        }
-    }
-    void readAt(uint64_t offset, void* data, size_t size) {
-        auto* bytes = static_cast<uint8_t*>(data);
-        std::memset(bytes, 0, size);
-        while (size > 0) {
-            ssize_t got = ::pread(descriptor_, bytes, size, static_cast<off_t>(offset));
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) throw std::runtime_error("cannot read back " + path_ + ": " + std::strerror(errno));
-            if (got == 0) return;  // beyond what was written so far: zeros
-            bytes += got;
-            offset += static_cast<uint64_t>(got);
-            size -= static_cast<size_t>(got);
-        }
-    }
-    void setLength(uint64_t length) {
-        if (::ftruncate(descriptor_, static_cast<off_t>(length)) != 0)
-            throw std::runtime_error("cannot size " + path_ + ": " + std::strerror(errno));
-    }
-
-private:
-    std::string path_;
-    int descriptor_;
-};
-
 // PGX: a one-line header, then the samples of one component, row by row.
 class PgxSink : public ImageSink {
 public:
@@ -70,7 +23,7 @@ public:
         std::string stem = path.substr(0, path.size() - 4);
         for (size_t c = 0; c < components.size(); ++c) {
             const ComponentShape& shape = components[c];
-            files_.push_back(std::make_unique<OutputFile>(stem + "_" + std::to_string(c) + ".pgx"));
+            files_.push_back(std::make_unique<PendingFile>(stem + "_" + std::to_string(c) + ".pgx"));
             std::string header = std::string("PG ") + (mostSignificantFirst ? "ML" : "LM") + " " +
                                  (shape.isSigned ? "-" : "+") + std::to_string(shape.precision) + " " +
                                  std::to_string(shape.width) + " " + std::to_string(shape.height) + "\n";
@@ -86,11 +39,16 @@ public:
                                    size_t{count} * bytes);
     }
     bool wantsMostSignificantFirst() const override { return mostSignificantFirst_; }
+    void finish() override {
+        std::vector<PendingFile*> files;
+        for (const auto& file : files_) files.push_back(file.get());
+        commitAll(files);
+    }
 
 private:
     std::vector<ComponentShape> components_;
     bool mostSignificantFirst_;
-    std::vector<std::unique_ptr<OutputFile>> files_;
+    std::vector<std::unique_ptr<PendingFile>> files_;
     std::vector<uint64_t> headerLengths_;
 };
 
@@ -106,7 +64,7 @@ public:
                 throw std::runtime_error("PPM needs three components of one size and depth; write .pgx");
             if (shape.precision > 16) throw std::runtime_error("PGM and PPM hold at most 16 bits; write .pgx");
         }
-        file_ = std::make_unique<OutputFile>(path);
+        file_ = std::make_unique<PendingFile>(path);
         std::string header = std::string(components.size() == 3 ? "P6" : "P5") + "\n" + std::to_string(first.width) +
                              " " + std::to_string(first.height) + "\n" +
                              std::to_string((1u << first.precision) - 1) + "\n";
@@ -126,7 +84,7 @@ public:
             return;
         }
         if (!held_ || heldStart_ != start || heldCount_ != count) {
-            finish();
+            writeHeldLine();
             line_.resize(size_t{count} * channels * bytes_);
             file_->readAt(start, line_.data(), line_.size());
             held_ = true;
@@ -146,14 +104,19 @@ public:
         }
     }
     void finish() override {
-        if (held_) file_->writeAt(heldStart_, line_.data(), line_.size());
-        held_ = false;
+        writeHeldLine();
+        commitAll({file_.get()});
     }
     bool wantsMostSignificantFirst() const override { return true; }
 
 private:
+    void writeHeldLine() {
+        if (held_) file_->writeAt(heldStart_, line_.data(), line_.size());
+        held_ = false;
+    }
+
     std::vector<ComponentShape> components_;
-    std::unique_ptr<OutputFile> file_;
+    std::unique_ptr<PendingFile> file_;
     uint64_t headerLength_ = 0;
     uint32_t bytes_ = 1;
     std::vector<uint8_t> line_;

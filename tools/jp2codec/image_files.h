@@ -1,5 +1,6 @@
 // Output files written in place: each line segment the decoder delivers goes
 // straight to its position in the file, so memory does not grow with the image.
+// The files take their names only when finished.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +25,9 @@ public:
     virtual void writeSegment(uint16_t component, uint32_t y, uint32_t x, uint32_t count, const void* samples) = 0;
     // Whether samples of more than 8 bits must arrive most significant byte first.
     virtual bool wantsMostSignificantFirst() const = 0;
-    // Writes whatever is still held back; called once decoding has ended.
-    virtual void finish() {}
+    // Writes whatever is still held back and puts the files in place; called
+    // once decoding has succeeded. Files never finished are removed.
+    virtual void finish() = 0;
 };
 
 // `path` ending in .pgx: one PGX file per component (name_0.pgx, ...), in the

@@ -1,5 +1,4 @@
 // jp2codec: the codec's plain C interface at work from the command line.
-#include <cstring>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -8,6 +7,7 @@
 #include "jp2codec/decode_command.h"
 #include "jp2codec/decoder_session.h"
 #include "jp2codec/info_command.h"
+#include "jp2codec/interrupt_cleanup.h"
 #include "jp2codec/status_text.h"
 
 namespace {
@@ -24,11 +24,16 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
+    if (argc < 2) {
         std::cerr << kUsage;
-        return argc < 2 ? 2 : 0;
+        return 2;
     }
     std::string command = argv[1];
+    if (command == "--help" || command == "-h") {
+        std::cout << kUsage;
+        return 0;
+    }
+    jp2codec::removeRegisteredFilesOnInterrupt();
     try {
         if (command == "info" && argc == 3) {
             jp2codec::printInfo(argv[2], std::cout);
