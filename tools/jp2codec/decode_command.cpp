@@ -3,8 +3,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "imagefiles/interrupt_cleanup.h"
 #include "jp2codec/decoder_session.h"
-#include "jp2codec/image_files.h"
+#include "jp2codec/decode_output.h"
 
 namespace jp2codec {
 namespace {
@@ -62,7 +63,7 @@ DecodeOptions parseOptions(const std::vector<std::string>& arguments) {
 // The write callback cannot let an exception cross the codec: it keeps the first
 // failure and stops decoding with a status of its own.
 struct DeliveryContext {
-    ImageSink* sink;
+    DecodeOutput* output;
     std::string failure;
 };
 
@@ -71,7 +72,7 @@ constexpr int32_t kDeliveryFailed = -1001;
 int32_t deliverSegment(const void* samples, uint16_t component, uint32_t y, uint32_t x, uint32_t count, void* context) {
     auto* delivery = static_cast<DeliveryContext*>(context);
     try {
-        delivery->sink->writeSegment(component, y, x, count, samples);
+        delivery->output->writeSegment(component, y, x, count, samples);
         return 0;
     } catch (const std::exception& error) {
         delivery->failure = error.what();
@@ -100,12 +101,12 @@ void decodeToFile(const std::vector<std::string>& arguments) {
                                             static_cast<uint32_t>(decoder.property(JP2_Prop_BitDepth, -1, c)),
                                             decoder.property(JP2_Prop_Signed, -1, c) != 0});
     }
-    std::unique_ptr<ImageSink> sink = openImageSink(options.output, components, options.mostSignificantFirst);
+    std::unique_ptr<DecodeOutput> output = openDecodeOutput(options.output, components, options.mostSignificantFirst);
     check(JP2_Decompress_SetProp(handle, JP2_Prop_ByteOrder,
-                                 sink->wantsMostSignificantFirst() ? JP2_ByteOrder_MostSignificantFirst
+                                 output->wantsMostSignificantFirst() ? JP2_ByteOrder_MostSignificantFirst
                                                                    : JP2_ByteOrder_LeastSignificantFirst),
           "cannot set the byte order");
-    DeliveryContext delivery{sink.get(), {}};
+    DeliveryContext delivery{output.get(), {}};
     check(JP2_Decompress_SetProp(handle, JP2_Prop_WriteCallback, reinterpret_cast<intptr_t>(deliverSegment)),
           "cannot set the write callback");
     check(JP2_Decompress_SetProp(handle, JP2_Prop_WriteContext, reinterpret_cast<intptr_t>(&delivery)),
@@ -113,7 +114,8 @@ void decodeToFile(const std::vector<std::string>& arguments) {
     int32_t status = JP2_Decompress_Image(handle);
     if (status == kDeliveryFailed) throw std::runtime_error(delivery.failure);
     check(status, "cannot decode " + options.input);
-    sink->finish();
+    imagefiles::InterruptsHeld held;
+    output->commit();
 }
 
 }  // namespace jp2codec

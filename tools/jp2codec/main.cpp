@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "imagefiles/interrupt_cleanup.h"
 #include "jp2codec/decode_command.h"
 #include "jp2codec/decoder_session.h"
 #include "jp2codec/info_command.h"
-#include "jp2codec/interrupt_cleanup.h"
 #include "jp2codec/status_text.h"
 
 namespace {
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return 0;
     }
-    jp2codec::removeRegisteredFilesOnInterrupt();
+    imagefiles::removePendingFilesOnInterrupt();
     try {
         if (command == "info" && argc == 3) {
             jp2codec::printInfo(argv[2], std::cout);

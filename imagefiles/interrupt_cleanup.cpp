@@ -1,16 +1,21 @@
-#include "jp2codec/interrupt_cleanup.h"
+#include "imagefiles/interrupt_cleanup.h"
 
-#include <signal.h>
 #include <unistd.h>
 
-namespace jp2codec {
+#include <algorithm>
+#include <list>
+#include <string>
+
+#include "pending_paths.h"
+
+namespace imagefiles {
 namespace {
 
 constexpr int kInterruptingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Changed only while the interrupting signals are held, so the handler never
 // sees the list half-changed.
-std::list<std::string>& registeredPaths() {
+std::list<std::string>& pendingPaths() {
     static std::list<std::string> paths;
     return paths;
 }
@@ -23,14 +28,14 @@ sigset_t interruptingSet() {
 }
 
 void removeAndEnd(int signal) {
-    for (const std::string& path : registeredPaths()) ::unlink(path.c_str());
+    for (const std::string& path : pendingPaths()) ::unlink(path.c_str());
     ::signal(signal, SIG_DFL);
     ::raise(signal);
 }
 
 }  // namespace
 
-void removeRegisteredFilesOnInterrupt() {
+void removePendingFilesOnInterrupt() {
     struct sigaction action = {};
     action.sa_handler = removeAndEnd;
     action.sa_mask = interruptingSet();
@@ -46,14 +51,16 @@ InterruptsHeld::~InterruptsHeld() {
     ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
 }
 
-InterruptCleanup::InterruptCleanup(const std::string& path) {
+void registerPendingPath(const std::string& path) {
     InterruptsHeld held;
-    entry_ = registeredPaths().insert(registeredPaths().end(), path);
+    pendingPaths().push_back(path);
 }
 
-InterruptCleanup::~InterruptCleanup() {
+void forgetPendingPath(const std::string& path) {
     InterruptsHeld held;
-    registeredPaths().erase(entry_);
+    auto& paths = pendingPaths();
+    auto found = std::find(paths.begin(), paths.end(), path);
+    if (found != paths.end()) paths.erase(found);
 }
 
-}  // namespace jp2codec
+}  // namespace imagefiles
