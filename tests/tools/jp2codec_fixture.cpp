@@ -14,8 +14,9 @@ namespace jp2codectest {
 
 void Jp2codecTool::SetUp() {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("corvane-tool-" + std::to_string(::getpid()) + "-" + test->name());
+    std::string name = test->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    folder_ = std::filesystem::temp_directory_path() / ("corvane-tool-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
 }

@@ -6,6 +6,7 @@
 #include "imagefiles/interrupt_cleanup.h"
 #include "jp2codec/decoder_session.h"
 #include "jp2codec/decode_output.h"
+#include "jp2codec/option_values.h"
 
 namespace jp2codec {
 namespace {
@@ -18,43 +19,33 @@ struct DecodeOptions {
     bool mostSignificantFirst = false;
 };
 
-intptr_t positiveNumber(const std::string& option, const std::string& text) {
-    size_t used = 0;
-    long value = -1;
-    try {
-        value = std::stol(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used != text.size() || value < 1) throw std::invalid_argument(option + " takes a positive whole number");
-    return value;
+// A factor of 1 to 2^30; the decoder checks that it is a power of two within its range.
+intptr_t scalingFactor(const std::string& option, const std::string& text) {
+    return wholeNumber(option, text, 1, 1u << 30);
 }
 
 DecodeOptions parseOptions(const std::vector<std::string>& arguments) {
     DecodeOptions options;
     std::vector<std::string> files;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size()) throw std::invalid_argument(argument + " needs a value");
-            return arguments[++i];
-        };
+    ArgumentCursor cursor(arguments);
+    while (!cursor.done()) {
+        const std::string& argument = cursor.take();
         if (argument == "--reduce") {
-            options.reduce = positiveNumber(argument, value());
+            options.reduce = scalingFactor(argument, cursor.valueOf(argument));
         } else if (argument == "--zoom") {
-            options.zoom = positiveNumber(argument, value());
+            options.zoom = scalingFactor(argument, cursor.valueOf(argument));
         } else if (argument == "--byte-order") {
-            const std::string& order = value();
-            if (order != "little" && order != "big") throw std::invalid_argument("--byte-order is little or big");
+            const std::string& order = cursor.valueOf(argument);
+            if (order != "little" && order != "big") throw BadOption("--byte-order is little or big, not '" + order + "'");
             options.mostSignificantFirst = order == "big";
-        } else if (!argument.empty() && argument[0] == '-') {
-            throw std::invalid_argument("unknown option " + argument);
+        } else if (ArgumentCursor::isOption(argument)) {
+            throw UsageError("unknown option " + argument);
         } else {
             files.push_back(argument);
         }
     }
-    if (files.size() != 2) throw std::invalid_argument("decode takes an input and an output file");
-    if (options.reduce && options.zoom) throw std::invalid_argument("--reduce and --zoom exclude each other");
+    if (files.size() != 2) throw UsageError("decode takes an input and an output file");
+    if (options.reduce && options.zoom) throw UsageError("--reduce and --zoom exclude each other");
     options.input = files[0];
     options.output = files[1];
     return options;
