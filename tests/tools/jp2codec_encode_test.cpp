@@ -242,28 +242,34 @@ TEST_F(EncodeTest, ThreeEqualComponentsUseTheColourTransformAndOthersDoNot) {
     EXPECT_NE(info.find("colour space: grey"), std::string::npos) << info;
 }
 
-// The kodak sample's top-left corner, as a PPM.
-std::vector<Plane> writeKodakCorner(const std::string& path, uint32_t width, uint32_t height) {
+// A detailed part of the kodak sample, from (900, 700), as a PPM.
+std::vector<Plane> writeKodakPart(const std::string& path, uint32_t width, uint32_t height) {
     std::vector<Plane> planes;
-    for (const Plane& plane : readPng(sharedImage("kodak.png"))) planes.push_back(crop(plane, width, height));
+    for (const Plane& plane : readPng(sharedImage("kodak.png"))) {
+        Plane part{width, height, plane.precision, false, {}};
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x) part.samples.push_back(plane.samples[(700 + y) * plane.width + 900 + x]);
+        planes.push_back(part);
+    }
     writePnm(path, planes);
     return planes;
 }
 
 TEST_F(EncodeTest, LossyTargetsKeepTheirSize) {
-    std::vector<Plane> planes = writeKodakCorner(out("in.ppm"), 256, 192);
+    std::vector<Plane> planes = writeKodakPart(out("in.ppm"), 256, 192);
     const uint64_t uncompressed = 256 * 192 * 3;
     struct Target {
         std::string options;
         uint64_t bytes;
         double leastPsnr;
+        bool filled;  // false: every coding pass fits
     };
     const Target targets[] = {
-        {"--rate 20", (uncompressed + 19) / 20, 24},
-        {"--lossy", (uncompressed + 9) / 10, 28},
-        {"--size 5000", 5000, 22},
-        {"--quality 80", (uncompressed + 100) / 101, 18},
-        {"--quality 100", uncompressed, 40},
+        {"--rate 20", (uncompressed + 19) / 20, 32, true},
+        {"--lossy", (uncompressed + 9) / 10, 34, true},
+        {"--size 5000", 5000, 30, true},
+        {"--quality 80", (uncompressed + 100) / 101, 28, true},
+        {"--quality 100", uncompressed, 50, false},
     };
     for (const Target& target : targets) {
         SCOPED_TRACE(target.options);
@@ -272,7 +278,9 @@ TEST_F(EncodeTest, LossyTargetsKeepTheirSize) {
             << output;
         uint64_t size = std::filesystem::file_size(out("lossy.jp2"));
         EXPECT_LE(size, target.bytes);
-        EXPECT_GE(size, target.bytes * 3 / 4);
+        if (target.filled) {
+            EXPECT_GE(size, target.bytes * 9 / 10);
+        }
         std::vector<Plane> decoded = peerDecode(out("lossy.jp2"));
         ASSERT_EQ(decoded.size(), 3u);
         EXPECT_GE(psnr(planes, decoded), target.leastPsnr);
@@ -280,7 +288,7 @@ TEST_F(EncodeTest, LossyTargetsKeepTheirSize) {
 }
 
 TEST_F(EncodeTest, TilesAcrossAndDownReadTheInputRightAndComeBackExactly) {
-    std::vector<Plane> planes = writeKodakCorner(out("in.ppm"), 200, 150);
+    std::vector<Plane> planes = writeKodakPart(out("in.ppm"), 200, 150);
     std::string output;
     ASSERT_EQ(run("encode " + out("in.ppm") + " " + out("tiled.j2k") + " --tile 64x48", &output), 0) << output;
     expectSameSamples(peerDecode(out("tiled.j2k")), planes);
@@ -290,7 +298,7 @@ TEST_F(EncodeTest, TilesAcrossAndDownReadTheInputRightAndComeBackExactly) {
 }
 
 TEST_F(EncodeTest, EveryCodingOptionReachesTheCodestream) {
-    std::vector<Plane> planes = writeKodakCorner(out("in.ppm"), 150, 100);
+    std::vector<Plane> planes = writeKodakPart(out("in.ppm"), 150, 100);
     std::string output;
     ASSERT_EQ(run("encode " + out("in.ppm") + " " + out("coded.j2k") +
                       " --levels 3 --image-offset 13,7 --tile 64x64 --tile-offset 5,3 --block 32x16 --block-style 46"
@@ -312,7 +320,7 @@ TEST_F(EncodeTest, EveryCodingOptionReachesTheCodestream) {
 }
 
 TEST_F(EncodeTest, QuantizationStyleAndRegionOfInterestReachTheCodestream) {
-    writeKodakCorner(out("in.ppm"), 128, 128);
+    writeKodakPart(out("in.ppm"), 128, 128);
     std::string output;
     ASSERT_EQ(run("encode " + out("in.ppm") + " " + out("roi.j2k") + " --rate 10 --quant-style 1 --roi 250,250,500,500",
                   &output),
