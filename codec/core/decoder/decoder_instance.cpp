@@ -2,7 +2,7 @@
 
 #include "core/byte_order.h"
 #include "core/jp2/jp2_boxes.h"
-#include "core/markers/header_parser.h"
+#include "core/decoder/decoder_headers.h"
 
 namespace corvane {
 namespace {
@@ -50,6 +50,23 @@ int checkComponentTransform(const ImageGeometry* geometry) {
             return JP2_ERROR_COMPONENT_SAMPLING_DIFFERS;
     }
     return JP2_OK;
+}
+
+// Full sizes and origins of every component: the sums of the tile-component sizes
+// along the first tile row and down the first tile column.
+void describeComponents(DecoderInstance* decoder) {
+    ImageGeometry* geometry = decoder->geometry;
+    OutputDescription* output = decoder->output;
+    for (uint32_t c = 0; c < geometry->csiz; ++c) {
+        uint64_t width = 0, height = 0;
+        for (uint32_t p = 0; p < geometry->tilesAcross; ++p) width += geometry->tiles[p].components[c].width;
+        for (uint32_t q = 0; q < geometry->tilesDown; ++q)
+            height += geometry->tiles[q * geometry->tilesAcross].components[c].height;
+        output->fullWidth[c] = output->width[c] = static_cast<uint32_t>(width);
+        output->fullHeight[c] = output->height[c] = static_cast<uint32_t>(height);
+        output->originX[c] = geometry->tiles[0].components[c].tcx0;
+        output->originY[c] = geometry->tiles[0].components[c].tcy0;
+    }
 }
 
 int allocateLineBuffers(DecoderInstance* decoder) {
@@ -121,7 +138,11 @@ int decoderOpen(DecoderInstance* decoder) {
         return status;
 
     uint64_t firstTilePart;
-    if ((status = parseMainHeader(decoder, geometry->codestreamStart, &firstTilePart)) != JP2_OK) return status;
+    status = parseMainHeader(decoder, geometry->codestreamStart, &firstTilePart);
+    // Once SIZ has built the tiles the components are described, even when a later
+    // segment fails.
+    if (geometry->tiles) describeComponents(decoder);
+    if (status != JP2_OK) return status;
 
     OutputDescription* output = decoder->output;
     output->machineByteOrder = machineByteOrder();
