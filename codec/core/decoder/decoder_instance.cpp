@@ -84,13 +84,11 @@ int allocateLineBuffers(DecoderInstance* decoder) {
 
 int decoderCreate(DecoderInstance** decoder, const MemoryCallbacks* memory, uint32_t componentCount,
                   JP2_Callback_Read read, void* readContext) {
-    LayoutCursor cursor{nullptr, 0, UINT64_MAX};
-    layOutInstance(&cursor, componentCount);
     CodecBlock block;
-    int status = allocateBlock(memory, cursor.offset, &block);
+    InstancePieces pieces;
+    int status = allocateLaidOut(
+        memory, [&](LayoutCursor* cursor) { return layOutInstance(cursor, componentCount); }, &block, &pieces);
     if (status != JP2_OK) return status;
-    cursor = LayoutCursor{block.data, 0, block.size};
-    InstancePieces pieces = layOutInstance(&cursor, componentCount);
 
     DecoderInstance* instance = pieces.head;
     instance->validityMarker = kDecoderValidityMarker;
