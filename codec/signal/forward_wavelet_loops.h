@@ -156,8 +156,8 @@ inline int32_t updatedEven53(int32_t even, int32_t before, int32_t after) {
 }
 
 template <uint64_t kStep>
-void analysisStep53At(uint32_t k, int32_t* target, const int32_t* before, const int32_t* after, int32_t* kept,
-                      uint64_t step, uint32_t columns) {
+void analysisStep53At(uint32_t k, int32_t* __restrict target, const int32_t* __restrict before,
+                      const int32_t* __restrict after, int32_t* __restrict kept, uint64_t step, uint32_t columns) {
     const uint64_t spacing = kStep ? kStep : step;
     if (k == 0) {
         for (uint32_t c = 0; c < columns; ++c) {
@@ -182,17 +182,14 @@ void analysisStep53(uint32_t k, int32_t* target, const int32_t* before, const in
     }
 }
 
-// rows[1] is the odd row the first step predicts, rows[2] the even row the
-// second step updates; kept[0] receives the predicted row, kept[1] holds the
-// one two rows before.
+// `odd` is the row the first step predicts, `even` the row the second step
+// updates; `keptNow` receives the predicted row, `keptBefore` holds the one
+// two rows before (restrict on parameters, where compilers honour it).
 template <uint64_t kStep>
-void analysisSteps53At(int32_t* const* rows, int32_t* const* kept, uint64_t step, uint32_t columns) {
+void analysisSteps53At(const int32_t* __restrict evenAfter, int32_t* __restrict odd, int32_t* __restrict even,
+                       int32_t* __restrict keptNow, const int32_t* __restrict keptBefore, uint64_t step,
+                       uint32_t columns) {
     const uint64_t spacing = kStep ? kStep : step;
-    const int32_t* __restrict evenAfter = rows[0];
-    int32_t* __restrict odd = rows[1];
-    int32_t* __restrict even = rows[2];
-    int32_t* __restrict keptNow = kept[0];
-    const int32_t* __restrict keptBefore = kept[1];
     for (uint32_t c = 0; c < columns; ++c) {
         const uint64_t i = c * spacing;
         const int32_t predicted = predictedOdd53(odd[i], even[i], evenAfter[i]);
@@ -204,9 +201,9 @@ void analysisSteps53At(int32_t* const* rows, int32_t* const* kept, uint64_t step
 
 void analysisSteps53(int32_t* const* rows, int32_t* const* kept, uint64_t step, uint32_t columns) {
     if (step == 1) {
-        analysisSteps53At<1>(rows, kept, step, columns);
+        analysisSteps53At<1>(rows[0], rows[1], rows[2], kept[0], kept[1], step, columns);
     } else {
-        analysisSteps53At<0>(rows, kept, step, columns);
+        analysisSteps53At<0>(rows[0], rows[1], rows[2], kept[0], kept[1], step, columns);
     }
 }
 
@@ -223,8 +220,8 @@ constexpr WaveletLoops<int32_t> kAnalysis53 = {analyzeRow53,   2, 0b01, 0, analy
 constexpr float kAnalysisWeights97[4] = {kAnalysisAlpha97, kAnalysisBeta97, kAnalysisGamma97, kAnalysisDelta97};
 
 template <uint64_t kStep, uint64_t kNeighbourStep>
-void analysisStep97At(float weight, float* target, const float* before, const float* after, float* kept,
-                      uint64_t step, uint32_t columns) {
+void analysisStep97At(float weight, float* __restrict target, const float* __restrict before,
+                      const float* __restrict after, float* __restrict kept, uint64_t step, uint32_t columns) {
     const uint64_t spacing = kStep ? kStep : step;
     const uint64_t neighbourSpacing = kNeighbourStep ? kNeighbourStep : step;
     for (uint32_t c = 0; c < columns; ++c) {
@@ -253,18 +250,14 @@ void analysisStep97(uint32_t k, float* target, const float* before, const float*
     }
 }
 
-// rows[k + 1] is the row step k changes; kept[0] receives the results of the
-// third step, kept[1] holds those of two rows before.
+// r1 to r4 are the rows the four steps change, r0 the row below them;
+// `keptNow` receives the results of the third step, `keptBefore` holds those
+// of two rows before.
 template <uint64_t kStep>
-void analysisSteps97At(float* const* rows, float* const* kept, uint64_t step, uint32_t columns) {
+void analysisSteps97At(const float* __restrict r0, float* __restrict r1, float* __restrict r2,
+                       float* __restrict r3, float* __restrict r4, float* __restrict keptNow,
+                       const float* __restrict keptBefore, uint64_t step, uint32_t columns) {
     const uint64_t spacing = kStep ? kStep : step;
-    const float* __restrict r0 = rows[0];
-    float* __restrict r1 = rows[1];
-    float* __restrict r2 = rows[2];
-    float* __restrict r3 = rows[3];
-    float* __restrict r4 = rows[4];
-    float* __restrict keptNow = kept[0];
-    const float* __restrict keptBefore = kept[1];
     for (uint32_t c = 0; c < columns; ++c) {
         const uint64_t i = c * spacing;
         const float odd = r1[i] + kAnalysisAlpha97 * (r0[i] + r2[i]);
@@ -280,9 +273,9 @@ void analysisSteps97At(float* const* rows, float* const* kept, uint64_t step, ui
 
 void analysisSteps97(float* const* rows, float* const* kept, uint64_t step, uint32_t columns) {
     if (step == 1) {
-        analysisSteps97At<1>(rows, kept, step, columns);
+        analysisSteps97At<1>(rows[0], rows[1], rows[2], rows[3], rows[4], kept[0], kept[1], step, columns);
     } else {
-        analysisSteps97At<0>(rows, kept, step, columns);
+        analysisSteps97At<0>(rows[0], rows[1], rows[2], rows[3], rows[4], kept[0], kept[1], step, columns);
     }
 }
 
