@@ -18,20 +18,6 @@ namespace corvane {
 const WaveletLoops<int32_t> kPortableAnalysis53 = kAnalysis53;
 const WaveletLoops<float> kPortableAnalysis97 = kAnalysis97;
 
-const WaveletLoops<int32_t>& analysisLoops53() {
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) return kAvx2Analysis53;
-#endif
-    return kPortableAnalysis53;
-}
-
-const WaveletLoops<float>& analysisLoops97() {
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) return kAvx2Analysis97;
-#endif
-    return kPortableAnalysis97;
-}
-
 namespace {
 
 // A level whose samples are 2^32 apart holds at most the sample at the grid

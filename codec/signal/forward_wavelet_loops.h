@@ -17,12 +17,6 @@ namespace corvane {
 // the loops below.
 namespace {
 
-constexpr float kAnalysisAlpha97 = -1.5861343f;
-constexpr float kAnalysisBeta97 = -0.052980117f;
-constexpr float kAnalysisGamma97 = 0.8829111f;
-constexpr float kAnalysisDelta97 = 0.44350687f;
-constexpr float kAnalysisScale97 = 1.2301741f;
-
 // The row's samples, `step` apart, into `packed`, contiguous, through `load`.
 template <typename T, typename Load>
 void packRow(const T* row, uint64_t step, uint32_t count, T* __restrict packed, Load load) {
@@ -118,7 +112,7 @@ void analyzeRow53(int32_t* row, uint64_t step, uint32_t count, uint32_t parity, 
 // further in from the ends of the extension, and the results scaled.
 void analyzeRow97(float* row, uint64_t step, uint32_t count, uint32_t parity, RowScale scale, float* scratch) {
     auto load = [scale](float v) {
-        return scale == kRowScaleLow ? v / kAnalysisScale97 : scale == kRowScaleHigh ? v * kAnalysisScale97 : v;
+        return scale == kRowScaleLow ? v / kScale97 : scale == kRowScaleHigh ? v * kScale97 : v;
     };
     if (count == 1) {
         const float sample = load(row[0]);
@@ -132,19 +126,19 @@ void analyzeRow97(float* row, uint64_t step, uint32_t count, uint32_t parity, Ro
     constexpr uint32_t kMargin = 2;
     const uint32_t pairs = (count - 1 + parity) / 2 + kMargin + 3;
     if (scale == kRowScaleLow) {
-        packRow(row, step, count, packed, [](float v) { return v / kAnalysisScale97; });
+        packRow(row, step, count, packed, [](float v) { return v / kScale97; });
     } else if (scale == kRowScaleHigh) {
-        packRow(row, step, count, packed, [](float v) { return v * kAnalysisScale97; });
+        packRow(row, step, count, packed, [](float v) { return v * kScale97; });
     } else {
         packRow(row, step, count, packed, [](float v) { return v; });
     }
     splitPairs(packed, count, parity, kMargin, pairs, low, high);
-    for (uint32_t k = 0; k + 1 < pairs; ++k) high[k] = high[k] + kAnalysisAlpha97 * (low[k] + low[k + 1]);
-    for (uint32_t k = 1; k < pairs; ++k) low[k] = low[k] + kAnalysisBeta97 * (high[k - 1] + high[k]);
-    for (uint32_t k = 1; k + 1 < pairs; ++k) high[k] = high[k] + kAnalysisGamma97 * (low[k] + low[k + 1]);
-    for (uint32_t k = 2; k < pairs; ++k) low[k] = low[k] + kAnalysisDelta97 * (high[k - 1] + high[k]);
+    for (uint32_t k = 0; k + 1 < pairs; ++k) high[k] = high[k] + kAlpha97 * (low[k] + low[k + 1]);
+    for (uint32_t k = 1; k < pairs; ++k) low[k] = low[k] + kBeta97 * (high[k - 1] + high[k]);
+    for (uint32_t k = 1; k + 1 < pairs; ++k) high[k] = high[k] + kGamma97 * (low[k] + low[k + 1]);
+    for (uint32_t k = 2; k < pairs; ++k) low[k] = low[k] + kDelta97 * (high[k - 1] + high[k]);
     joinPairs(low, high, count, parity, kMargin, row, step,
-              [](float v, int odd) { return odd ? v * kAnalysisScale97 : v / kAnalysisScale97; });
+              [](float v, int odd) { return odd ? v * kScale97 : v / kScale97; });
 }
 
 inline int32_t predictedOdd53(int32_t odd, int32_t before, int32_t after) {
@@ -217,7 +211,7 @@ constexpr WaveletLoops<int32_t> kAnalysis53 = {analyzeRow53,   2, 0b01, 0, analy
 // The lifting step k of the column analysis: odd rows plus alpha, even rows
 // plus beta, odd rows plus gamma (whose results are kept aside for the last
 // step), even rows plus delta times the sum of their neighbours.
-constexpr float kAnalysisWeights97[4] = {kAnalysisAlpha97, kAnalysisBeta97, kAnalysisGamma97, kAnalysisDelta97};
+constexpr float kAnalysisWeights97[4] = {kAlpha97, kBeta97, kGamma97, kDelta97};
 
 template <uint64_t kStep, uint64_t kNeighbourStep>
 void analysisStep97At(float weight, float* __restrict target, const float* __restrict before,
@@ -260,14 +254,14 @@ void analysisSteps97At(const float* __restrict r0, float* __restrict r1, float* 
     const uint64_t spacing = kStep ? kStep : step;
     for (uint32_t c = 0; c < columns; ++c) {
         const uint64_t i = c * spacing;
-        const float odd = r1[i] + kAnalysisAlpha97 * (r0[i] + r2[i]);
-        const float even = r2[i] + kAnalysisBeta97 * (odd + r3[i]);
-        const float finishedOdd = r3[i] + kAnalysisGamma97 * (even + r4[i]);
+        const float odd = r1[i] + kAlpha97 * (r0[i] + r2[i]);
+        const float even = r2[i] + kBeta97 * (odd + r3[i]);
+        const float finishedOdd = r3[i] + kGamma97 * (even + r4[i]);
         r1[i] = odd;
         r2[i] = even;
         r3[i] = finishedOdd;
         keptNow[c] = finishedOdd;
-        r4[i] = r4[i] + kAnalysisDelta97 * (finishedOdd + keptBefore[c]);
+        r4[i] = r4[i] + kDelta97 * (finishedOdd + keptBefore[c]);
     }
 }
 

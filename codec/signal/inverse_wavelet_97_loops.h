@@ -16,13 +16,6 @@ namespace corvane {
 // the loops below.
 namespace {
 
-constexpr float kAlpha97 = -1.5861343f;
-constexpr float kBeta97 = -0.052980117f;
-constexpr float kGamma97 = 0.8829111f;
-constexpr float kDelta97 = 0.44350687f;
-constexpr float kScale97 = 1.2301741f;
-constexpr float kInverseScale97 = 1.0f / kScale97;
-
 void deinterleavePairs97(const float* __restrict source, uint32_t pairs, float* __restrict low,
                          float* __restrict high) {
     for (uint32_t k = 0; k < pairs; ++k) {
