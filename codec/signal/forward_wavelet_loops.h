@@ -55,32 +55,36 @@ void splitPairs(const T* __restrict packed, uint32_t count, uint32_t parity, uin
     }
 }
 
-// The row's samples back from the lifting arrays, through `store`.
-template <typename T, typename Store>
-void joinPairs(const T* __restrict low, const T* __restrict high, uint32_t count, uint32_t parity, uint32_t margin,
-               T* row, uint64_t step, Store store) {
-    const T* lowFrom = low + margin;
-    const T* highFrom = high + margin;
-    auto put = [&](uint32_t j, T value) {
-        if (step == 1) {
-            row[j] = value;
-        } else {
-            row[j * step] = value;
-        }
-    };
+// The row's samples back from the lifting arrays, through `store`; with the
+// distance known when compiling, samples side by side store as vectors.
+template <uint64_t kStep, typename T, typename Store>
+void joinPairsAt(const T* __restrict low, const T* __restrict high, uint32_t count, uint32_t parity,
+                 T* __restrict row, uint64_t step, Store store) {
+    const uint64_t spacing = kStep ? kStep : step;
     uint32_t j = 0;
     if (parity) {
-        put(0, store(highFrom[0], 1));
+        row[0] = store(high[0], 1);
         j = 1;
-        ++lowFrom;
-        ++highFrom;
+        ++low;
+        ++high;
     }
+    T* __restrict out = row + j * spacing;
     const uint32_t pairsInside = (count - j) / 2;
     for (uint32_t m = 0; m < pairsInside; ++m) {
-        put(j + 2 * m, store(lowFrom[m], 0));
-        put(j + 2 * m + 1, store(highFrom[m], 1));
+        out[2 * m * spacing] = store(low[m], 0);
+        out[(2 * m + 1) * spacing] = store(high[m], 1);
     }
-    if ((count - j) & 1) put(count - 1, store(lowFrom[pairsInside], 0));
+    if ((count - j) & 1) row[(count - 1) * spacing] = store(low[pairsInside], 0);
+}
+
+template <typename T, typename Store>
+void joinPairs(const T* low, const T* high, uint32_t count, uint32_t parity, uint32_t margin, T* row, uint64_t step,
+               Store store) {
+    if (step == 1) {
+        joinPairsAt<1>(low + margin, high + margin, count, parity, row, step, store);
+    } else {
+        joinPairsAt<0>(low + margin, high + margin, count, parity, row, step, store);
+    }
 }
 
 // 5/3: the row extended by one pair on each side, high-pass samples predicted
