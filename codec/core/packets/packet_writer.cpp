@@ -29,36 +29,27 @@ void writePassCount(HeaderBitWriter* bits, uint32_t passes) {
     }
 }
 
-// The lengths a block sends for one layer: one for the whole contribution, or one
-// per pass when every pass is terminated.
-uint32_t lengthsOfLayer(const CodeBlock* block, const CodeBlockStyle& style, uint32_t layer, uint32_t firstPass,
-                        uint32_t lengths[], uint32_t capacity) {
-    uint32_t passes = block->layerPasses[layer];
-    if (!style.terminateEachPass) {
-        lengths[0] = block->layerBytes[layer];
-        return 1;
-    }
-    uint32_t count = 0;
-    for (uint32_t pass = firstPass; pass < firstPass + passes && count < capacity; ++pass)
-        lengths[count++] = pass < kCodeBlockSegmentCapacity ? block->segmentLengths[pass] : 0;
-    return count;
+// The lengths a block sends for one layer: one for the whole contribution, or,
+// when every pass is terminated, one per pass from the block's segment list.
+uint32_t lengthOfLayer(const CodeBlock* block, const CodeBlockStyle& style, uint32_t layer, uint32_t index) {
+    return style.terminateEachPass ? block->segmentLengths[block->passesIncluded + index] : block->layerBytes[layer];
 }
 
 void writeContribution(HeaderBitWriter* bits, CodeBlock* block, const CodeBlockStyle& style, uint32_t layer) {
     uint32_t passes = block->layerPasses[layer];
     writePassCount(bits, passes);
-    uint32_t lengths[kCodeBlockSegmentCapacity];
-    uint32_t count = lengthsOfLayer(block, style, layer, block->passesIncluded, lengths, kCodeBlockSegmentCapacity);
+    uint32_t count = style.terminateEachPass ? passes : 1;
     uint32_t passesPerLength = style.terminateEachPass ? 1 : passes;
+    uint32_t lengthBits = floorLog2(passesPerLength);
     uint32_t needed = block->lblock;
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t bits = bitLength(lengths[i]);
-        uint32_t available = block->lblock + floorLog2(passesPerLength);
-        if (bits > available && block->lblock + bits - available > needed) needed = block->lblock + bits - available;
+        uint32_t bits = bitLength(lengthOfLayer(block, style, layer, i));
+        if (bits > block->lblock + lengthBits && bits - lengthBits > needed) needed = bits - lengthBits;
     }
     for (; block->lblock < needed; ++block->lblock) writeHeaderBit(bits, 1);
     writeHeaderBit(bits, 0);
-    for (uint32_t i = 0; i < count; ++i) writeHeaderBits(bits, lengths[i], block->lblock + floorLog2(passesPerLength));
+    for (uint32_t i = 0; i < count; ++i)
+        writeHeaderBits(bits, lengthOfLayer(block, style, layer, i), block->lblock + lengthBits);
     block->passesIncluded += passes;
 }
 

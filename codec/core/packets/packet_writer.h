@@ -26,7 +26,8 @@ struct PacketWriting {
 // Codes the header of one packet into the work buffer; `bodyLength` receives the
 // bytes of its body. Returns the header's length, or -3 when it does not fit.
 // Each block's coded bytes for layer l start at data + layerBufferPositions[l];
-// with termination on each pass, segmentLengths holds one length per pass.
+// with termination on each pass, segmentLengths holds one length per pass of
+// every layer, in coding order (as many as the block has passes).
 int32_t encodePacketHeader(PacketWriting* writing, const PacketAddress* packet, uint64_t* bodyLength);
 
 // Writes one packet: its header, then each contributing block's bytes.
