@@ -35,7 +35,9 @@ uint32_t lengthOfLayer(const CodeBlock* block, const CodeBlockStyle& style, uint
     return style.terminateEachPass ? block->segmentLengths[block->passesIncluded + index] : block->layerBytes[layer];
 }
 
-void writeContribution(HeaderBitWriter* bits, CodeBlock* block, const CodeBlockStyle& style, uint32_t layer) {
+}  // namespace
+
+void writeBlockContribution(HeaderBitWriter* bits, CodeBlock* block, const CodeBlockStyle& style, uint32_t layer) {
     uint32_t passes = block->layerPasses[layer];
     writePassCount(bits, passes);
     uint32_t count = style.terminateEachPass ? passes : 1;
@@ -53,33 +55,38 @@ void writeContribution(HeaderBitWriter* bits, CodeBlock* block, const CodeBlockS
     block->passesIncluded += passes;
 }
 
-// At a precinct's first layer the tag trees are built from the blocks: the
-// first layer each contributes to, and its zero bit-planes.
-void buildTagTrees(Tile* tile, Precinct* precinct, uint32_t bandCount) {
-    for (uint32_t b = 0; b < bandCount; ++b) {
-        PrecinctBand* part = &precinct->bands[b];
-        uint64_t blocks = uint64_t{part->blocksAcross} * part->blocksDown;
-        if (blocks == 0) continue;
-        for (uint64_t k = 0; k < blocks; ++k) {
-            CodeBlock* block = &part->codeBlocks[k];
-            uint32_t first = tile->layers;
-            for (uint32_t l = 0; l < tile->layers; ++l) {
-                if (block->layerPasses[l]) {
-                    first = l;
-                    break;
-                }
+void buildLayerZeroTagTrees(const Tile* tile, PrecinctBand* part) {
+    uint64_t blocks = uint64_t{part->blocksAcross} * part->blocksDown;
+    if (blocks == 0) return;
+    for (uint64_t k = 0; k < blocks; ++k) {
+        CodeBlock* block = &part->codeBlocks[k];
+        uint32_t first = tile->layers;
+        for (uint32_t l = 0; l < tile->layers; ++l) {
+            if (block->layerPasses[l]) {
+                first = l;
+                break;
             }
-            block->lblock = 3;
-            block->passesIncluded = 0;
-            part->inclusion.values[k] = first;
-            part->zeroBitPlanes.values[k] = block->zeroBitPlanes;
         }
-        tagTreeBuild(&part->inclusion);
-        tagTreeBuild(&part->zeroBitPlanes);
+        block->lblock = 3;
+        block->passesIncluded = 0;
+        part->inclusion.values[k] = first;
+        part->zeroBitPlanes.values[k] = block->zeroBitPlanes;
     }
+    tagTreeBuild(&part->inclusion);
+    tagTreeBuild(&part->zeroBitPlanes);
 }
 
-}  // namespace
+bool writeBlockInclusion(HeaderBitWriter* bits, PrecinctBand* part, uint32_t i, uint32_t j, uint32_t layer) {
+    CodeBlock* block = &part->codeBlocks[j * part->blocksAcross + i];
+    bool contributes = block->layerPasses[layer] > 0;
+    if (block->passesIncluded > 0) {
+        writeHeaderBit(bits, contributes ? 1 : 0);
+    } else {
+        tagTreeEncode(&part->inclusion, bits, i, j, layer + 1);
+        if (contributes) tagTreeEncode(&part->zeroBitPlanes, bits, i, j, block->zeroBitPlanes + 1);
+    }
+    return contributes;
+}
 
 int32_t encodePacketHeader(PacketWriting* writing, const PacketAddress* packet, uint64_t* bodyLength) {
     Tile* tile = writing->tile;
@@ -103,7 +110,7 @@ int32_t encodePacketHeader(PacketWriting* writing, const PacketAddress* packet, 
         writing->sopCounter = (writing->sopCounter + 1) & 0xFFFF;
         start = kSopSegmentBytes;
     }
-    if (layer == 0) buildTagTrees(tile, precinct, resolution->bandCount);
+    for (uint32_t b = 0; layer == 0 && b < resolution->bandCount; ++b) buildLayerZeroTagTrees(tile, &precinct->bands[b]);
 
     bool anyContribution = false;
     for (uint32_t b = 0; b < resolution->bandCount && !anyContribution; ++b) {
@@ -118,17 +125,9 @@ int32_t encodePacketHeader(PacketWriting* writing, const PacketAddress* packet, 
         PrecinctBand* part = &precinct->bands[b];
         for (uint32_t j = 0; j < part->blocksDown; ++j) {
             for (uint32_t i = 0; i < part->blocksAcross; ++i) {
+                if (!writeBlockInclusion(&bits, part, i, j, layer)) continue;
                 CodeBlock* block = &part->codeBlocks[j * part->blocksAcross + i];
-                bool contributes = block->layerPasses[layer] > 0;
-                if (block->passesIncluded > 0) {
-                    writeHeaderBit(&bits, contributes ? 1 : 0);
-                } else {
-                    tagTreeEncode(&part->inclusion, &bits, i, j, layer + 1);
-                    if (!contributes) continue;
-                    tagTreeEncode(&part->zeroBitPlanes, &bits, i, j, block->zeroBitPlanes + 1);
-                }
-                if (!contributes) continue;
-                writeContribution(&bits, block, component->style, layer);
+                writeBlockContribution(&bits, block, component->style, layer);
                 *bodyLength += block->layerBytes[layer];
             }
         }
