@@ -98,7 +98,9 @@ TEST_P(HeaderMeasure, FollowsEveryChangeExactly) {
         }
     }
     EXPECT_GT(changes, 0u);
-    if (c.manyOnes) EXPECT_GT(stuffedBytes, 0u);
+    if (c.manyOnes) {
+        EXPECT_GT(stuffedBytes, 0u);
+    }
     EXPECT_EQ(JP2_Decompress_End(handle), JP2_OK);
 }
 
