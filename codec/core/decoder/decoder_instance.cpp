@@ -1,5 +1,6 @@
 #include "core/decoder/decoder_instance.h"
 
+#include "core/byte_order.h"
 #include "core/jp2/jp2_boxes.h"
 #include "core/markers/header_parser.h"
 
@@ -38,18 +39,12 @@ InstancePieces layOutInstance(LayoutCursor* cursor, uint32_t componentCount) {
     return pieces;
 }
 
-uint32_t machineByteOrder() {
-    const uint32_t one = 1;
-    return *reinterpret_cast<const uint8_t*>(&one) == 1 ? JP2_ByteOrder_LeastSignificantFirst
-                                                        : JP2_ByteOrder_MostSignificantFirst;
-}
-
 // The component transform works on components 0, 1 and 2, which must agree.
 int checkComponentTransform(const ImageGeometry* geometry) {
     if (!geometry->usesMultipleComponentTransform) return JP2_OK;
     if (geometry->csiz < 3) return JP2_ERROR_COMPONENT_COUNT;
     if (geometry->precision[1] != geometry->precision[0] || geometry->precision[2] != geometry->precision[0])
-        return JP2_ERROR_COMPONENT_PRECISIONS_DIFFER;
+        return JP2_ERROR_COMPONENT_PRECISION;
     for (int c = 1; c < 3; ++c) {
         if (geometry->xrsiz[c] != geometry->xrsiz[0] || geometry->yrsiz[c] != geometry->yrsiz[0])
             return JP2_ERROR_COMPONENT_SAMPLING_DIFFERS;
