@@ -605,8 +605,8 @@ TEST(TileBudgets, ATargetBelowTheOverheadAndPrecinctBytesIsRefused) {
     CodedImage coded(twoTiles(), smallBlocks());
     ASSERT_TRUE(coded.ready());
     uint32_t budgets[2];
-    EXPECT_EQ(distributeBudget(coded.geometry(), 96 + 4 - 1, 96, budgets), kStatusTargetTooSmall);
-    EXPECT_EQ(distributeBudget(coded.geometry(), 3, 96, budgets), kStatusTargetTooSmall);
+    EXPECT_EQ(distributeBudget(coded.geometry(), 96 + 4 - 1, 96, budgets), JP2_ERROR_TARGET_TOO_SMALL);
+    EXPECT_EQ(distributeBudget(coded.geometry(), 3, 96, budgets), JP2_ERROR_TARGET_TOO_SMALL);
     EXPECT_EQ(distributeBudget(coded.geometry(), 96 + 4, 96, budgets), JP2_OK);
 }
 
