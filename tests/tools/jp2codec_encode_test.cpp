@@ -154,24 +154,15 @@ const InputCase kInputCases[] = {
          true)},
     {"PgxSeveralInputsOfDifferentDepths",
      pgx({randomPlane(30, 20, 10, false, 8), randomPlane(30, 20, 6, true, 9)}, false, true)},
+    // Not sampled 1, 2, 2: OpenJPEG's decoder takes three such components for
+    // YCbCr 4:2:0 and hands them back as RGB.
     {"PgxSubsampledComponents",
-     pgx({randomPlane(40, 30, 8, false, 10), randomPlane(20, 15, 8, false, 11), randomPlane(20, 15, 8, false, 12)},
+     pgx({randomPlane(40, 30, 8, false, 10), randomPlane(20, 15, 8, false, 11), randomPlane(40, 15, 8, false, 12)},
          true, true)},
 };
 
 class EncodeTest : public Jp2codecTool {
 protected:
-    void SetUp() override {
-        Jp2codecTool::SetUp();
-        std::ofstream(out("probe.pgm"), std::ios::binary) << "P5\n1 1\n255\n" << '\x80';
-        std::string output;
-        if (run("encode " + out("probe.pgm") + " " + out("probe.j2k"), &output) != 0 &&
-            output.find("status -35") != std::string::npos)
-            GTEST_SKIP() << "the encoding pipeline is not in this build yet";
-        std::filesystem::remove(out("probe.pgm"));
-        std::filesystem::remove(out("probe.j2k"));
-    }
-
     // OpenJPEG's decoding of `file`, one plane per component.
     std::vector<Plane> peerDecode(const std::string& file) {
         int status;

@@ -71,10 +71,6 @@ int32_t deliverSegment(const void* samples, uint16_t component, uint32_t y, uint
     }
 }
 
-void check(int32_t status, const std::string& what) {
-    if (status != JP2_OK) throw CodecFailure(what, status);
-}
-
 }  // namespace
 
 void decodeToFile(const std::vector<std::string>& arguments) {

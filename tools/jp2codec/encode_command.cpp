@@ -84,7 +84,7 @@ void setPrecincts(EncoderSession& encoder, const EncodeOptions& options) {
         int32_t status = JP2_Compress_SetPrecinct(encoder.handle(), static_cast<int32_t>(exponentOf(size.first)),
                                                   static_cast<int32_t>(exponentOf(size.second)), -1, -1,
                                                   static_cast<int32_t>(resolution));
-        if (status != JP2_OK) throw CodecFailure("cannot set --precincts", status);
+        check(status, "cannot set --precincts");
     }
 }
 
@@ -111,10 +111,6 @@ void setCoding(EncoderSession& encoder, const EncodeOptions& options, const Inpu
     if (options.target == SizeTarget::Quality)
         target = targetSizeForRatio(image.uncompressedBytes(), ratioForQuality(options.quality));
     encoder.set(JP2_Prop_TargetSize, static_cast<JP2_Property_Value>(target), "the target size");
-}
-
-void check(int32_t status, const std::string& what) {
-    if (status != JP2_OK) throw CodecFailure(what, status);
 }
 
 }  // namespace
