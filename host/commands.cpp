@@ -5,7 +5,7 @@
 
 #include "hostapi/results.h"
 #include "hostapi/selectors.h"
-#include "image_io/image_files.h"
+#include "document_files.h"
 #include "platform/script_backend.h"
 #include "plugin_reading.h"
 #include "plugin_writing.h"
@@ -152,7 +152,7 @@ int describeFile(HostContext& host, const std::string& path, std::ostream& out) 
         Document document = readImageFile(path);
         out << "opened by: the host's own reader\n";
         out << "size: " << document.width() << " x " << document.height() << "\n";
-        out << "mode: " << describeMode(document) << ", source samples up to " << document.sourceMaximum() << "\n";
+        out << "mode: " << describeMode(document) << ", samples up to " << document.maximum() << "\n";
         out << "planes: " << document.planeCount() << "\n";
         return 0;
     }

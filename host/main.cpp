@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "commands.h"
-#include "image_io/image_files.h"
+#include "document_files.h"
 #include "jng_options.h"
 #include "plugin_reading.h"
 #include "platform/resources.h"

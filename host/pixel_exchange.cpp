@@ -26,53 +26,74 @@ bool validPiece(const FormatRecord& record, const Document& document) {
     return true;
 }
 
-// Where sample (x, y) of the piece's plane `index` lies in `data`.
-std::ptrdiff_t offsetOf(const FormatRecord& record, int index, int32_t x, int32_t y) {
+// Where the piece's first sample of plane `index` in row `y` lies in `data`.
+std::ptrdiff_t rowOffset(const FormatRecord& record, int index, int32_t y) {
     return static_cast<std::ptrdiff_t>(y - record.theRect.top) * record.rowBytes +
-           static_cast<std::ptrdiff_t>(x - record.theRect.left) * record.colBytes +
            static_cast<std::ptrdiff_t>(record.planeMap[index]) * record.planeBytes;
+}
+
+// One row's run of `count` samples of `size` bytes, `step` bytes apart in the
+// plug-in's buffer and side by side in the document.
+template <typename Sample>
+void gather(Sample* into, const uint8_t* from, std::size_t count, std::ptrdiff_t step) {
+    if (step == static_cast<std::ptrdiff_t>(sizeof(Sample))) {
+        std::memcpy(into, from, count * sizeof(Sample));
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i, from += step) std::memcpy(&into[i], from, sizeof(Sample));
+}
+
+template <typename Sample>
+void scatter(uint8_t* into, const Sample* from, std::size_t count, std::ptrdiff_t step,
+             const std::vector<uint16_t>& editorValues) {
+    if (editorValues.empty() && step == static_cast<std::ptrdiff_t>(sizeof(Sample))) {
+        std::memcpy(into, from, count * sizeof(Sample));
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i, into += step) {
+        auto value = static_cast<Sample>(editorValues.empty() ? from[i] : editorValues[from[i]]);
+        std::memcpy(into, &value, sizeof(Sample));
+    }
 }
 
 }  // namespace
 
-HostResult copyIntoDocument(const FormatRecord& record, Document& document, uint32_t maximum) {
+HostResult copyIntoDocument(const FormatRecord& record, Document& document) {
     if (!validPiece(record, document)) return paramErr;
     const auto* data = static_cast<const uint8_t*>(record.data);
+    const HostRect& rect = record.theRect;
+    auto count = static_cast<std::size_t>(rect.right - rect.left);
+    std::size_t left = static_cast<std::size_t>(rect.left) * document.bytesPerSample();
     for (int16_t plane = record.loPlane; plane <= record.hiPlane; ++plane) {
         int index = plane - record.loPlane;
-        for (int32_t y = record.theRect.top; y < record.theRect.bottom; ++y) {
-            for (int32_t x = record.theRect.left; x < record.theRect.right; ++x) {
-                const uint8_t* sample = data + offsetOf(record, index, x, y);
-                uint32_t value = *sample;
-                if (document.bitsPerSample() == 16) {
-                    uint16_t wide;
-                    std::memcpy(&wide, sample, 2);
-                    value = toDocument16(wide, maximum);
-                }
-                document.setSample(static_cast<std::size_t>(plane), static_cast<uint32_t>(x), static_cast<uint32_t>(y),
-                                   value);
+        for (int32_t y = rect.top; y < rect.bottom; ++y) {
+            uint8_t* into = document.row(static_cast<std::size_t>(plane), static_cast<uint32_t>(y)) + left;
+            const uint8_t* from = data + rowOffset(record, index, y);
+            if (document.bitsPerSample() == 16) {
+                gather(reinterpret_cast<uint16_t*>(into), from, count, record.colBytes);
+            } else {
+                gather(into, from, count, record.colBytes);
             }
         }
     }
     return noErr;
 }
 
-HostResult copyFromDocument(FormatRecord& record, const Document& document) {
+HostResult copyFromDocument(FormatRecord& record, const Document& document, const std::vector<uint16_t>& editorValues) {
     if (!validPiece(record, document)) return paramErr;
     auto* data = static_cast<uint8_t*>(record.data);
+    const HostRect& rect = record.theRect;
+    auto count = static_cast<std::size_t>(rect.right - rect.left);
+    std::size_t left = static_cast<std::size_t>(rect.left) * document.bytesPerSample();
     for (int16_t plane = record.loPlane; plane <= record.hiPlane; ++plane) {
         int index = plane - record.loPlane;
-        for (int32_t y = record.theRect.top; y < record.theRect.bottom; ++y) {
-            for (int32_t x = record.theRect.left; x < record.theRect.right; ++x) {
-                uint8_t* sample = data + offsetOf(record, index, x, y);
-                uint32_t value = document.sample(static_cast<std::size_t>(plane), static_cast<uint32_t>(x),
-                                                 static_cast<uint32_t>(y));
-                if (document.bitsPerSample() == 16) {
-                    auto wide = static_cast<uint16_t>(value);
-                    std::memcpy(sample, &wide, 2);
-                } else {
-                    *sample = static_cast<uint8_t>(value);
-                }
+        for (int32_t y = rect.top; y < rect.bottom; ++y) {
+            const uint8_t* from = document.row(static_cast<std::size_t>(plane), static_cast<uint32_t>(y)) + left;
+            uint8_t* into = data + rowOffset(record, index, y);
+            if (document.bitsPerSample() == 16) {
+                scatter(into, reinterpret_cast<const uint16_t*>(from), count, record.colBytes, editorValues);
+            } else {
+                scatter(into, from, count, record.colBytes, editorValues);
             }
         }
     }
