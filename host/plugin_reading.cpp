@@ -31,6 +31,7 @@ private:
 };
 
 HostFailure pluginFailure(const PluginLibrary& plugin, const std::string& path, int16_t result) {
+    if (result == userCanceledErr) return HostFailure("opening " + path + " was cancelled", result);
     return HostFailure(plugin.description().name + " could not open " + path + ": result " + std::to_string(result) +
                            " (" + resultMeaning(result) + ")",
                        result);
@@ -173,7 +174,7 @@ OpenedDocument readWithPlugin(HostContext& host, const PluginLibrary& plugin, co
                                                  shape.maximum);
     session.attachForReading(opened.document.get());
     result = session.callContinue(formatSelectorReadContinue);
-    if (host.progressDone) host.progressDone();
+    if (host.progressDone) host.progressDone(result == noErr);
     if (result != noErr) throw pluginFailure(plugin, path, result);
     return opened;
 }

@@ -165,7 +165,7 @@ void writeWithPlugin(HostContext& host, const PluginLibrary& plugin, const Docum
     } finish{session};
     check(result);
     result = session.callContinue(formatSelectorWriteContinue);
-    if (host.progressDone) host.progressDone();
+    if (host.progressDone) host.progressDone(result == noErr);
     check(result);
     output.keep();
 }
