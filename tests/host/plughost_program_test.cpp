@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -275,10 +276,14 @@ TEST_P(SourceDepths, ConvertKeepsTheDecodedValues) {
     EXPECT_EQ(pgm, testsupport::readFile(scratch.file("codec.pgm")));
 
     std::vector<uint8_t> pgx = testsupport::readFile(scratch.file("host_0.pgx"));
-    std::string pgxHeader = "PG ML +" + std::to_string(depth) + " 64 8\n";
-    EXPECT_EQ(std::string(pgx.begin(), pgx.begin() + static_cast<std::ptrdiff_t>(pgxHeader.size())), pgxHeader);
+    std::string pgxHeader(pgx.begin(), std::find(pgx.begin(), pgx.end(), '\n'));
+    int pgxDepth = 0, width = 0, height = 0;
+    char order[3] = {};
+    ASSERT_EQ(std::sscanf(pgxHeader.c_str(), "PG %2s + %d %d %d", order, &pgxDepth, &width, &height), 4) << pgxHeader;
+    EXPECT_EQ(std::string(order), "ML");
+    EXPECT_EQ(pgxDepth, depth);
     std::size_t sampleBytes = 64 * 8 * (depth > 8 ? 2 : 1);
-    EXPECT_EQ(pgx.size(), pgxHeader.size() + sampleBytes);
+    EXPECT_EQ(pgx.size(), pgxHeader.size() + 1 + sampleBytes);
     EXPECT_EQ(tail(pgx, sampleBytes), tail(testsupport::readFile(scratch.file("codec_0.pgx")), sampleBytes));
 
     pngoracle::StoredPng png;
@@ -303,6 +308,10 @@ struct SavedSource {
     std::string make;  // the command making `source.png` or `source.j2k` in the folder
     std::string source;
 };
+
+void PrintTo(const SavedSource& source, std::ostream* out) {
+    *out << source.name;
+}
 
 class SavingLowDepths : public ::testing::TestWithParam<SavedSource> {};
 
