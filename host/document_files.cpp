@@ -49,12 +49,16 @@ void checkHoldable(const imagefiles::ImageShape& shape, const std::string& name)
     }
 }
 
+void stopIfCancelled(const CancelCheck& cancelled, const char* what, const std::string& path) {
+    if (cancelled && cancelled()) throw ConversionCancelled(std::string(what) + " " + path + " was cancelled");
+}
+
 // Signed samples move up by half the range: documents hold no negative values.
 uint32_t signedOffset(const imagefiles::ImageShape& shape) {
     return shape.isSigned ? (shape.maximum >> 1) + 1 : 0;
 }
 
-Document readPgxSet(const std::string& path) {
+Document readPgxSet(const std::string& path, const CancelCheck& cancelled) {
     std::vector<std::string> paths{path};
     std::string stem = path.substr(0, path.size() - 4);
     if (stem.size() > 2 && stem.compare(stem.size() - 2, 2, "_0") == 0) {
@@ -80,6 +84,7 @@ Document readPgxSet(const std::string& path) {
     for (std::size_t plane = 0; plane < readers.size(); ++plane) {
         uint32_t offset = signedOffset(readers[plane]->shape());
         for (uint32_t y = 0; y < shape.height; ++y) {
+            stopIfCancelled(cancelled, "reading", path);
             readers[plane]->readRow(row.data());
             deinterleave(row.data(), 1, 0, offset, document, plane, y);
         }
@@ -87,9 +92,11 @@ Document readPgxSet(const std::string& path) {
     return document;
 }
 
-void writeRows(const Document& document, std::size_t planes, imagefiles::ImageWriter& writer) {
+void writeRows(const Document& document, std::size_t planes, imagefiles::ImageWriter& writer,
+               const CancelCheck& cancelled, const std::string& path) {
     std::vector<uint32_t> row(static_cast<std::size_t>(document.width()) * planes);
     for (uint32_t y = 0; y < document.height(); ++y) {
+        stopIfCancelled(cancelled, "writing", path);
         interleave(document, y, planes, row.data());
         writer.writeRow(row.data());
     }
@@ -102,7 +109,7 @@ bool isHostFormat(const std::string& extension) {
     return imagefiles::formatOfExtension(extension).has_value();
 }
 
-Document readDocument(imagefiles::ImageReader& reader, const std::string& name) {
+Document readDocument(imagefiles::ImageReader& reader, const std::string& name, const CancelCheck& cancelled) {
     const imagefiles::ImageShape& shape = reader.shape();
     checkHoldable(shape, name);
     if (shape.channels < 1 || shape.channels > 4) throw ImageFileError(name + ": documents hold 1 to 4 channels");
@@ -111,6 +118,7 @@ Document readDocument(imagefiles::ImageReader& reader, const std::string& name) 
     std::vector<uint32_t> row(static_cast<std::size_t>(shape.samplesPerRow()));
     uint32_t offset = signedOffset(shape);
     for (uint32_t y = 0; y < shape.height; ++y) {
+        stopIfCancelled(cancelled, "reading", name);
         reader.readRow(row.data());
         for (std::size_t plane = 0; plane < shape.channels; ++plane) {
             deinterleave(row.data(), shape.channels, plane, offset, document, plane, y);
@@ -119,14 +127,15 @@ Document readDocument(imagefiles::ImageReader& reader, const std::string& name) 
     return document;
 }
 
-Document readImageFile(const std::string& path) {
+Document readImageFile(const std::string& path, const CancelCheck& cancelled) {
     std::optional<imagefiles::FileFormat> format = imagefiles::formatOfExtension(imagefiles::extensionOf(path));
-    if (format == imagefiles::FileFormat::Pgx) return readPgxSet(path);
+    if (format == imagefiles::FileFormat::Pgx) return readPgxSet(path, cancelled);
     std::unique_ptr<imagefiles::ImageReader> reader = imagefiles::openImageReader(path);
-    return readDocument(*reader, path);
+    return readDocument(*reader, path, cancelled);
 }
 
-void writeImageFile(const Document& document, const std::string& path, const Warn& warn) {
+void writeImageFile(const Document& document, const std::string& path, const Warn& warn,
+                    const CancelCheck& cancelled) {
     std::optional<imagefiles::FileFormat> format = imagefiles::formatOfExtension(imagefiles::extensionOf(path));
     if (!format) {
         throw ImageFileError(path + ": the name has no known image extension (" + imagefiles::knownExtensionsText() + ")");
@@ -141,16 +150,16 @@ void writeImageFile(const Document& document, const std::string& path, const War
         if (extra > 0) warn("PNM holds no extra planes: " + std::to_string(extra) + " dropped");
         shape.channels = static_cast<uint32_t>(colourPlanes);
         imagefiles::PnmWriter writer(path, shape);
-        writeRows(document, colourPlanes, writer);
+        writeRows(document, colourPlanes, writer, cancelled, path);
     } else if (*format == imagefiles::FileFormat::Png) {
         if (extra > 1) warn("PNG holds one extra plane as alpha: " + std::to_string(extra - 1) + " dropped");
         shape.channels = static_cast<uint32_t>(colourPlanes + (extra > 0 ? 1 : 0));
         std::unique_ptr<imagefiles::ImageWriter> writer = imagefiles::openPngWriter(path, shape);
-        writeRows(document, shape.channels, *writer);
+        writeRows(document, shape.channels, *writer, cancelled, path);
     } else {
         imagefiles::PgxComponent component{document.width(), document.height(), document.depth(), false};
         imagefiles::PgxWriter writer(path, std::vector<imagefiles::PgxComponent>(document.planeCount(), component), true);
-        writeRows(document, document.planeCount(), writer);
+        writeRows(document, document.planeCount(), writer, cancelled, path);
     }
 }
 
