@@ -10,20 +10,38 @@ namespace {
 
 using imagefiles::ImageFileError;
 
-// A row of the document's planes `first` .. `first + count - 1`, interleaved
-// pixel by pixel, no sample above the document's maximum.
-void interleave(const Document& document, uint32_t y, std::size_t count, uint32_t* row) {
-    uint32_t width = document.width();
-    uint32_t maximum = document.maximum();
-    for (std::size_t plane = 0; plane < count; ++plane) {
-        uint32_t* into = row + plane;
-        if (document.bitsPerSample() == 8) {
-            const uint8_t* from = document.row(plane, y);
-            for (uint32_t x = 0; x < width; ++x, into += count) *into = std::min<uint32_t>(from[x], maximum);
-        } else {
-            const auto* from = reinterpret_cast<const uint16_t*>(document.row(plane, y));
-            for (uint32_t x = 0; x < width; ++x, into += count) *into = std::min<uint32_t>(from[x], maximum);
+// The first `Planes` planes of one row, interleaved pixel by pixel, no
+// sample above `maximum`.
+template <std::size_t Planes, typename Sample, typename Value>
+void interleavePixels(const Sample* const* planes, uint32_t width, uint32_t maximum, Value* row) {
+    for (uint32_t x = 0; x < width; ++x, row += Planes) {
+        for (std::size_t plane = 0; plane < Planes; ++plane) {
+            row[plane] = static_cast<Value>(std::min<uint32_t>(planes[plane][x], maximum));
         }
+    }
+}
+
+// A row of the document's first `count` planes, interleaved pixel by pixel,
+// no sample above the document's maximum.
+template <typename Sample, typename Value>
+void interleave(const Document& document, uint32_t y, std::size_t count, Value* row) {
+    std::vector<const Sample*> planes(count);
+    for (std::size_t plane = 0; plane < count; ++plane) {
+        planes[plane] = reinterpret_cast<const Sample*>(document.row(plane, y));
+    }
+    uint32_t width = document.width(), maximum = document.maximum();
+    switch (count) {
+        case 1: return interleavePixels<1>(planes.data(), width, maximum, row);
+        case 2: return interleavePixels<2>(planes.data(), width, maximum, row);
+        case 3: return interleavePixels<3>(planes.data(), width, maximum, row);
+        case 4: return interleavePixels<4>(planes.data(), width, maximum, row);
+        default:
+            for (std::size_t plane = 0; plane < count; ++plane) {
+                Value* into = row + plane;
+                for (uint32_t x = 0; x < width; ++x, into += count) {
+                    *into = static_cast<Value>(std::min<uint32_t>(planes[plane][x], maximum));
+                }
+            }
     }
 }
 
@@ -92,15 +110,26 @@ Document readPgxSet(const std::string& path, const CancelCheck& cancelled) {
     return document;
 }
 
-void writeRows(const Document& document, std::size_t planes, imagefiles::ImageWriter& writer,
-               const CancelCheck& cancelled, const std::string& path) {
-    std::vector<uint32_t> row(static_cast<std::size_t>(document.width()) * planes);
+template <typename Sample, typename Value>
+void writeRowsOf(const Document& document, std::size_t planes, imagefiles::ImageWriter& writer,
+                 const CancelCheck& cancelled, const std::string& path) {
+    std::vector<Value> row(static_cast<std::size_t>(document.width()) * planes);
     for (uint32_t y = 0; y < document.height(); ++y) {
         stopIfCancelled(cancelled, "writing", path);
-        interleave(document, y, planes, row.data());
+        interleave<Sample>(document, y, planes, row.data());
         writer.writeRow(row.data());
     }
     writer.commit();
+}
+
+// 8-bit documents go to the writer as bytes, 16-bit ones as words.
+void writeRows(const Document& document, std::size_t planes, imagefiles::ImageWriter& writer,
+               const CancelCheck& cancelled, const std::string& path) {
+    if (document.bitsPerSample() == 8) {
+        writeRowsOf<uint8_t, uint8_t>(document, planes, writer, cancelled, path);
+    } else {
+        writeRowsOf<uint16_t, uint32_t>(document, planes, writer, cancelled, path);
+    }
 }
 
 }  // namespace
