@@ -60,10 +60,12 @@ public:
         std::vector<Plane> colour = readPng(sharedImage("astronaut.png"));
         for (Plane& plane : colour) plane = crop(plane, 277, 203);
         Plane greyFull = readPng(sharedImage("camera.png")).front();
+        std::vector<Plane> colourFull = readPng(sharedImage("astronaut.png"));
 
         sources_["grey8"] = {grey};
         sources_["grey8full"] = {greyFull};
         sources_["rgb8"] = colour;
+        sources_["rgb8full"] = colourFull;
         Plane grey12 = grey, grey16 = grey, signed12 = grey;
         for (size_t i = 0; i < grey.samples.size(); ++i) {
             grey12.samples[i] = grey.samples[i] * 16 + static_cast<int32_t>(i % 16);
@@ -87,6 +89,7 @@ public:
         writePnm(path("grey8.pgm"), sources_["grey8"]);
         writePnm(path("grey8full.pgm"), sources_["grey8full"]);
         writePnm(path("rgb8.ppm"), sources_["rgb8"]);
+        writePnm(path("rgb8full.ppm"), sources_["rgb8full"]);
         writePnm(path("rgb12.ppm"), sources_["rgb12"]);
         writePgx(path("grey12.pgx"), grey12);
         writePgx(path("grey16.pgx"), grey16);
@@ -181,6 +184,10 @@ const InteropCase kCases[] = {
     {"opj_grey_eight_levels", "grey8full", "opj_compress", "-n 9", Expectation::Lossless},
     {"opj_grey_every_mode_switch", "grey8", "opj_compress", "-M 63", Expectation::Lossless},
     {"opj_grey_mode_switches_layers", "grey8", "opj_compress", "-M 61 -I -r 30,10,5", Expectation::Irreversible},
+    // A length per pass makes packet headers longer than the reader's first fetch.
+    {"opj_rgb_terminate_each_pass", "rgb8full", "opj_compress", "-M 4", Expectation::Lossless},
+    {"opj_rgb_terminate_each_pass_segmentation_symbols", "rgb8full", "opj_compress", "-M 36",
+     Expectation::Lossless},
     {"opj_rgb_tile_parts", "rgb8", "opj_compress", "-TP R -p RLCP -t 64,64", Expectation::Lossless},
     {"opj_grey_roi", "grey8", "opj_compress", "-ROI c=0,U=5", Expectation::Lossless},
     {"opj_grey_roi_irreversible", "grey8", "opj_compress", "-ROI c=0,U=5 -I -r 10", Expectation::Irreversible},

@@ -9,26 +9,39 @@ namespace {
 
 constexpr uint32_t kSopSegmentBytes = 6;
 
-// Fetches up to `wanted` header bytes at the tile's header position.
-int fetchHeaderBytes(DecoderInstance* decoder, Tile* tile, uint8_t* buffer, uint32_t wanted, uint32_t* got) {
+// Fetches up to `wanted` header bytes at `position` in the tile's header data.
+int fetchHeaderBytes(DecoderInstance* decoder, Tile* tile, uint64_t position, uint8_t* buffer, uint32_t wanted,
+                     uint32_t* got) {
     PacketPositions* positions = &tile->positions;
-    uint64_t available = positions->headerEnd > positions->headerPosition
-                             ? positions->headerEnd - positions->headerPosition : 0;
+    uint64_t available = positions->headerEnd > position ? positions->headerEnd - position : 0;
     uint64_t count = available < wanted ? available : wanted;
     *got = 0;
     if (count == 0) return JP2_OK;
     if (positions->headerSource == kHeadersInStream) {
-        int status = readBytes(decoder->reader, positions->headerPosition, buffer, count);
+        int status = readBytes(decoder->reader, position, buffer, count);
         if (status != JP2_OK) return status;
         *got = static_cast<uint32_t>(count);
         return JP2_OK;
     }
     const PackedHeaderTable* table = positions->headerSource == kHeadersInTileChunks
                                          ? &tile->packedHeaders : &decoder->geometry->packedHeaders;
-    int64_t copied = packedHeadersRead(table, decoder->reader, positions->headerPosition, buffer, count);
+    int64_t copied = packedHeadersRead(table, decoder->reader, position, buffer, count);
     if (copied < 0) return static_cast<int>(copied);
     *got = static_cast<uint32_t>(copied);
     return JP2_OK;
+}
+
+struct HeaderSource {
+    DecoderInstance* decoder;
+    Tile* tile;
+};
+
+// A header longer than the precinct's work buffer (one length per pass makes
+// them long) is read on from where the buffered part ends.
+int fetchMoreHeader(void* context, uint64_t offset, uint8_t* buffer, uint32_t capacity, uint32_t* got) {
+    auto* source = static_cast<HeaderSource*>(context);
+    return fetchHeaderBytes(source->decoder, source->tile, source->tile->positions.headerPosition + offset, buffer,
+                            capacity, got);
 }
 
 bool markerAt(DecoderInstance* decoder, uint64_t offset, uint32_t marker) {
@@ -79,11 +92,13 @@ int readPacket(DecoderInstance* decoder, Tile* tile, const PacketAddress* packet
     PacketPositions* positions = &tile->positions;
     PacketHeaderBuffer* work = &precinct->headerBuffers[0];
     uint32_t got;
-    int status = fetchHeaderBytes(decoder, tile, work->data, work->size, &got);
+    int status = fetchHeaderBytes(decoder, tile, positions->headerPosition, work->data, work->size, &got);
     if (status != JP2_OK) return status;
     PacketHeaderPlace place{tile, resolution, packet->resolution, precinct, packet->layer, component->style};
-    uint32_t headerLength;
-    if ((status = decodePacketHeader(&place, work->data, got, &headerLength)) != JP2_OK) return status;
+    HeaderSource source{decoder, tile};
+    const HeaderRefill refill{fetchMoreHeader, &source, work->data, work->size};
+    uint64_t headerLength;
+    if ((status = decodePacketHeader(&place, work->data, got, &refill, &headerLength)) != JP2_OK) return status;
     positions->headerPosition += headerLength;
     if (positions->headerSource == kHeadersInStream) {
         positions->bodyPosition = positions->headerPosition;
