@@ -12,13 +12,16 @@
 
 #include "conformance_cases.h"
 #include "image_planes.h"
+#include "jp2_codec.h"
 #include "sample_images.h"
 
 using namespace testsupport;
 
 namespace {
 
-enum class Expectation { Lossless, Irreversible, TruncatedReversible };
+// Refused: the image is refused as malformed, as a stream that breaks the
+// codestream's own rules must be.
+enum class Expectation { Lossless, Irreversible, TruncatedReversible, Refused };
 
 struct InteropCase {
     std::string name;
@@ -141,6 +144,10 @@ TEST_P(PeerInterop, DecodesAsThePeerDoes) {
 
     DecodeResult ours = decodeImage(readFile(codestream));
     ASSERT_EQ(ours.startStatus, 0);
+    if (c.expectation == Expectation::Refused) {
+        EXPECT_EQ(ours.imageStatus, JP2_ERROR_MALFORMED);
+        return;
+    }
     ASSERT_EQ(ours.imageStatus, 0);
     std::vector<Plane> theirs = peerDecodePlanes(codestream, stem + "-peer");
     const std::vector<Plane>& source = sources_[c.source];
@@ -207,6 +214,12 @@ const InteropCase kCases[] = {
      Expectation::Lossless},
     {"grk_grey_mode_switches", "grey8", "grk_compress", "-M 62 -b 32,16", Expectation::Lossless},
     {"grk_grey16_irreversible_layers", "grey16", "grk_compress", "-I -r 30,15,5", Expectation::Irreversible},
+    // Grok writes the region shift into RGN and into the zero bit-planes but
+    // codes the coefficients unscaled: a valid stream when every coefficient
+    // lies below 2^shift, one that no region decoding can undo when not.
+    {"grk_grey_roi_shift_above_every_coefficient", "grey8", "grk_compress", "-R c=0,U=20", Expectation::Lossless},
+    {"grk_grey_roi_shift_below_the_coefficients", "grey8", "grk_compress", "-R c=0,U=5", Expectation::Refused},
+    {"grk_grey_roi_shift_of_one", "grey8", "grk_compress", "-R c=0,U=1", Expectation::Refused},
     {"grk_rgb_poc", "rgb8", "grk_compress", "-P T0=0,0,1,4,3,RPCL/T0=0,0,1,6,3,PCRL", Expectation::Lossless, true},
     {"grk_rgb_poc_layers", "rgb8", "grk_compress", "-P T0=0,0,2,3,2,CPRL/T0=0,0,3,6,3,LRCP -r 20,10,1",
      Expectation::TruncatedReversible, true},
