@@ -100,8 +100,9 @@ int readCodeBlocks(HeaderBitReader* bits, const PacketHeaderPlace* place) {
 }  // namespace
 
 int decodePacketHeader(const PacketHeaderPlace* place, const uint8_t* data, uint32_t length,
-                       const HeaderRefill* refill, uint64_t* headerLength) {
+                       const HeaderRefill* refill, uint64_t* headerLength, bool* cutShort) {
     *headerLength = 0;
+    *cutShort = false;
     Precinct* precinct = place->precinct;
     if (precinct->empty) return JP2_OK;
     uint32_t start = 0;
@@ -115,6 +116,7 @@ int decodePacketHeader(const PacketHeaderPlace* place, const uint8_t* data, uint
         int status = readCodeBlocks(&bits, place);
         if (status != JP2_OK) return status;
     }
+    *cutShort = bits.ended != 0;
     uint64_t end = headerBitsFinish(&bits);
     if (place->tile->usesEph && headerBitsBytesAre(&bits, end, kMarkerPrefix, kEphSecondByte)) end += 2;
     if (bits.status != JP2_OK) return bits.status;

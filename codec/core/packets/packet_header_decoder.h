@@ -22,9 +22,9 @@ struct PacketHeaderPlace {
 // rest through `refill` when it is not null) and records every code-block's
 // passes, bytes and segment lengths for the layer. `headerLength` receives the
 // bytes the header occupies, SOP and EPH markers included. A header that runs
-// out of bytes ends there: the blocks not reached get nothing. A failed
-// refill's status is returned.
+// out of bytes ends there: the blocks not reached get nothing, and `cutShort`
+// is set. A failed refill's status is returned.
 int decodePacketHeader(const PacketHeaderPlace* place, const uint8_t* data, uint32_t length,
-                       const HeaderRefill* refill, uint64_t* headerLength);
+                       const HeaderRefill* refill, uint64_t* headerLength, bool* cutShort);
 
 }  // namespace corvane

@@ -59,9 +59,10 @@ bool tilePartExhausted(DecoderInstance* decoder, const Tile* tile) {
 }
 
 // Notes where each contributing code-block's bytes for the layer lie, cut to the
-// tile-part's data.
-void recordBodies(Tile* tile, const Resolution* resolution, Precinct* precinct, uint32_t layer) {
+// tile-part's data; false when some were cut.
+bool recordBodies(Tile* tile, const Resolution* resolution, Precinct* precinct, uint32_t layer) {
     PacketPositions* positions = &tile->positions;
+    bool whole = true;
     for (uint32_t b = 0; b < resolution->bandCount; ++b) {
         PrecinctBand* part = &precinct->bands[b];
         uint64_t blocks = uint64_t{part->blocksAcross} * part->blocksDown;
@@ -71,6 +72,7 @@ void recordBodies(Tile* tile, const Resolution* resolution, Precinct* precinct, 
             if (claimed == 0) continue;
             uint64_t available = positions->bodyEnd > positions->bodyPosition
                                      ? positions->bodyEnd - positions->bodyPosition : 0;
+            if (available < claimed) whole = false;
             uint32_t length = static_cast<uint32_t>(available < claimed ? available : claimed);
             block->layerStreamOffsets[layer] = static_cast<uint32_t>(positions->bodyPosition);
             block->layerBytes[layer] = length;
@@ -79,6 +81,7 @@ void recordBodies(Tile* tile, const Resolution* resolution, Precinct* precinct, 
             positions->bodyPosition += length;
         }
     }
+    return whole;
 }
 
 int readPacket(DecoderInstance* decoder, Tile* tile, const PacketAddress* packet) {
@@ -98,14 +101,17 @@ int readPacket(DecoderInstance* decoder, Tile* tile, const PacketAddress* packet
     HeaderSource source{decoder, tile};
     const HeaderRefill refill{fetchMoreHeader, &source, work->data, work->size};
     uint64_t headerLength;
-    if ((status = decodePacketHeader(&place, work->data, got, &refill, &headerLength)) != JP2_OK) return status;
+    bool headerCut;
+    if ((status = decodePacketHeader(&place, work->data, got, &refill, &headerLength, &headerCut)) != JP2_OK)
+        return status;
+    if (headerCut) decoder->streamCutShort = 1;
     positions->headerPosition += headerLength;
     if (positions->headerSource == kHeadersInStream) {
         positions->bodyPosition = positions->headerPosition;
     } else if (tile->usesSop && markerAt(decoder, positions->bodyPosition, kMarkerSop)) {
         positions->bodyPosition += kSopSegmentBytes;
     }
-    recordBodies(tile, resolution, precinct, packet->layer);
+    if (!recordBodies(tile, resolution, precinct, packet->layer)) decoder->streamCutShort = 1;
     if (positions->headerSource == kHeadersInStream) positions->headerPosition = positions->bodyPosition;
     return JP2_OK;
 }
@@ -133,6 +139,22 @@ bool nextWindow(const ImageGeometry* geometry, Tile* tile, ProgressionWindow* wi
 }
 
 }  // namespace
+
+bool tilePacketsAllRead(const Tile* tile, uint32_t componentCount) {
+    for (uint32_t c = 0; c < componentCount; ++c) {
+        const TileComponent* component = &tile->components[c];
+        for (uint32_t r = 0; r <= component->levels; ++r) {
+            const Resolution* resolution = &component->resolutions[r];
+            const uint64_t precincts = uint64_t{resolution->precinctsAcross} * resolution->precinctsDown;
+            for (uint64_t p = 0; p < precincts; ++p) {
+                for (uint32_t l = 0; l < tile->layers; ++l) {
+                    if (!resolution->precincts[p].layerRead[l]) return false;
+                }
+            }
+        }
+    }
+    return true;
+}
 
 uint32_t largestLevelCount(const ImageGeometry* geometry) {
     uint32_t largest = 0;
