@@ -151,8 +151,8 @@ TEST(PlughostProgram, AFileThatEndsEarlyConvertsWithThePluginsWarning) {
         std::string environment;
         std::string warning;
     } cases[] = {
-        {"LANG=C", "plughost: Предупреждение: Файл JPEG2000 обрывается раньше конца"},
-        {"LANG=de_DE.UTF-8", "plughost: Предупреждение: Die JPEG2000-Datei endet vorzeitig"},
+        {"LC_ALL= LC_MESSAGES= LANG=C", "plughost: Предупреждение: Файл JPEG2000 обрывается раньше конца"},
+        {"LC_ALL= LC_MESSAGES= LANG=de_DE.UTF-8", "plughost: Предупреждение: Die JPEG2000-Datei endet vorzeitig"},
     };
     for (const Case& c : cases) {
         ScratchFolder scratch;
