@@ -162,11 +162,12 @@ int describeFile(HostContext& host, const std::string& path, std::ostream& out) 
     bool claimed = std::any_of(host.plugins.begin(), host.plugins.end(),
                                [&](const auto& plugin) { return plugin->readsExtension(extension); });
     if (!claimed && isHostFormat(extension)) {
-        Document document = readImageFile(path);
+        ImageFileDescription document = describeImageFile(path);
         out << "opened by: the host's own reader\n";
-        out << "size: " << document.width() << " x " << document.height() << "\n";
-        out << "mode: " << describeMode(document) << ", samples up to " << document.maximum() << "\n";
-        out << "planes: " << document.planeCount() << "\n";
+        out << "size: " << document.width << " x " << document.height << "\n";
+        out << "mode: " << describeMode(document.colour, document.bitsPerSample) << ", samples up to "
+            << document.maximum << "\n";
+        out << "planes: " << document.planes << "\n";
         return 0;
     }
     const PluginLibrary* plugin = findReader(host, path);

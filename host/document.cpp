@@ -71,9 +71,13 @@ std::vector<uint16_t> editorValues(const Document& document) {
     return values;
 }
 
+std::string describeMode(ColourModel colour, int bitsPerSample) {
+    return std::string(colour == ColourModel::Grey ? "greyscale" : "RGB") + ", " + std::to_string(bitsPerSample) +
+           " bits per sample";
+}
+
 std::string describeMode(const Document& document) {
-    std::string colour = document.colour() == ColourModel::Grey ? "greyscale" : "RGB";
-    return colour + ", " + std::to_string(document.bitsPerSample()) + " bits per sample";
+    return describeMode(document.colour(), document.bitsPerSample());
 }
 
 }  // namespace plughost

@@ -75,6 +75,7 @@ std::vector<uint16_t> editorValues(const Document& document);
 // 0..maximum onto 0..32768, rounding to nearest.
 uint32_t toEditor16(uint32_t value, uint32_t maximum);
 
+std::string describeMode(ColourModel colour, int bitsPerSample);
 std::string describeMode(const Document& document);
 
 }  // namespace plughost

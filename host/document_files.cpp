@@ -76,7 +76,9 @@ uint32_t signedOffset(const imagefiles::ImageShape& shape) {
     return shape.isSigned ? (shape.maximum >> 1) + 1 : 0;
 }
 
-Document readPgxSet(const std::string& path, const CancelCheck& cancelled) {
+// The PGX file and, for name_0.pgx, name_1.pgx, ... while they exist: one
+// reader per plane, all of one size and depth.
+std::vector<std::unique_ptr<imagefiles::ImageReader>> openPgxSet(const std::string& path) {
     std::vector<std::string> paths{path};
     std::string stem = path.substr(0, path.size() - 4);
     if (stem.size() > 2 && stem.compare(stem.size() - 2, 2, "_0") == 0) {
@@ -95,6 +97,22 @@ Document readPgxSet(const std::string& path, const CancelCheck& cancelled) {
             throw ImageFileError(planePath + " differs in size or depth from " + path);
         }
     }
+    return readers;
+}
+
+ImageFileDescription describeShape(const imagefiles::ImageShape& shape, std::size_t planes) {
+    ImageFileDescription description;
+    description.width = shape.width;
+    description.height = shape.height;
+    description.colour = planes >= 3 ? ColourModel::Rgb : ColourModel::Grey;
+    description.bitsPerSample = shape.maximum > 255 ? 16 : 8;
+    description.planes = planes;
+    description.maximum = shape.maximum;
+    return description;
+}
+
+Document readPgxSet(const std::string& path, const CancelCheck& cancelled) {
+    std::vector<std::unique_ptr<imagefiles::ImageReader>> readers = openPgxSet(path);
     const imagefiles::ImageShape& shape = readers.front()->shape();
     ColourModel colour = readers.size() >= 3 ? ColourModel::Rgb : ColourModel::Grey;
     Document document(shape.width, shape.height, colour, shape.maximum > 255 ? 16 : 8, readers.size(), shape.maximum);
@@ -154,6 +172,17 @@ Document readDocument(imagefiles::ImageReader& reader, const std::string& name, 
         }
     }
     return document;
+}
+
+ImageFileDescription describeImageFile(const std::string& path) {
+    std::optional<imagefiles::FileFormat> format = imagefiles::formatOfExtension(imagefiles::extensionOf(path));
+    if (format == imagefiles::FileFormat::Pgx) {
+        std::vector<std::unique_ptr<imagefiles::ImageReader>> readers = openPgxSet(path);
+        return describeShape(readers.front()->shape(), readers.size());
+    }
+    std::unique_ptr<imagefiles::ImageReader> reader = imagefiles::openImageReader(path);
+    checkHoldable(reader->shape(), path);
+    return describeShape(reader->shape(), reader->shape().channels);
 }
 
 Document readImageFile(const std::string& path, const CancelCheck& cancelled) {

@@ -29,6 +29,17 @@ bool isHostFormat(const std::string& extension);
 // cannot hold (more than 16 bits) or what the reader refuses.
 Document readDocument(imagefiles::ImageReader& reader, const std::string& name, const CancelCheck& cancelled = {});
 
+// What readImageFile would make of a file, from its header (every plane's
+// header for PGX) alone.
+struct ImageFileDescription {
+    uint32_t width = 0, height = 0;
+    ColourModel colour = ColourModel::Grey;
+    int bitsPerSample = 8;
+    std::size_t planes = 1;
+    uint32_t maximum = 255;
+};
+ImageFileDescription describeImageFile(const std::string& path);
+
 // By extension. A PGX path name_0.pgx brings name_1.pgx, name_2.pgx, ...
 // along while they exist.
 Document readImageFile(const std::string& path, const CancelCheck& cancelled = {});

@@ -83,6 +83,22 @@ TEST_P(DocumentRoundTrip, KeepsEverySampleAndTheMaximum) {
     EXPECT_EQ(back.planeCount(), c.planes);
     EXPECT_EQ(back.colour(), c.colour);
     expectSameSamples(document, back, c.planes);
+    ImageFileDescription described = describeImageFile(readPath);
+    EXPECT_EQ(described.width, back.width());
+    EXPECT_EQ(described.height, back.height());
+    EXPECT_EQ(described.colour, back.colour());
+    EXPECT_EQ(described.bitsPerSample, back.bitsPerSample());
+    EXPECT_EQ(described.planes, back.planeCount());
+    EXPECT_EQ(described.maximum, back.maximum());
+}
+
+TEST_F(ImageFormats, DescribingReadsTheHeaderAlone) {
+    // A sample beyond maxval: reading refuses it, describing never gets there.
+    write("bad.pgm", std::string("P5\n2 1\n100\n") + std::string("\x05\xC8", 2));
+    EXPECT_THROW(readImageFile(file("bad.pgm")), imagefiles::ImageFileError);
+    ImageFileDescription described = describeImageFile(file("bad.pgm"));
+    EXPECT_EQ(described.width, 2u);
+    EXPECT_EQ(described.maximum, 100u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
