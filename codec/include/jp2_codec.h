@@ -67,6 +67,11 @@ enum {
     JP2_Prop_TileMarkers = 60,    /* per tile: bit 0 SOP markers used, bit 1 EPH markers used */
     JP2_Prop_Progression = 61,    /* per tile: 0 LRCP, 1 RLCP, 2 RPCL, 3 PCRL, 4 CPRL */
     JP2_Prop_Layers = 65,         /* per tile: number of quality layers */
+    JP2_Prop_Truncated = 66,      /* read only, after JP2_Decompress_Image: 1 when the stream ended
+                                     before its last tile-part or inside a packet (some packet
+                                     never arrived or arrived cut), so part of the image was
+                                     decoded from what arrived and the rest is missing; else 0
+                                     (and 0 before the image is decoded) */
     JP2_Prop_GuardBits = 70,      /* per tile and component */
     JP2_Prop_Reversible = 71,     /* per tile and component: 1 for 5/3, 0 for 9/7 */
     JP2_Prop_Levels = 72,         /* per tile and component */

@@ -24,7 +24,7 @@ bool isReadOnly(int32_t property) {
     return (property >= JP2_Prop_Width && property <= JP2_Prop_TileHeight) ||
            (property >= JP2_Prop_IsJP2File && property <= JP2_Prop_TileOffsetY) ||
            (property >= JP2_Prop_TileMarkers && property <= 62) || property == JP2_Prop_Layers ||
-           (property >= JP2_Prop_GuardBits && property <= 76);
+           property == JP2_Prop_Truncated || (property >= JP2_Prop_GuardBits && property <= 76);
 }
 
 int imageProperty(const DecoderInstance* decoder, int32_t property, uint32_t c, intptr_t* value) {
@@ -48,6 +48,7 @@ int imageProperty(const DecoderInstance* decoder, int32_t property, uint32_t c, 
         case JP2_Prop_TileOffsetY: *value = geometry->ytosiz; return JP2_OK;
         case JP2_Prop_ColourSpace: *value = output->colourSpace; return JP2_OK;
         case JP2_Prop_ByteOrder: *value = output->requestedByteOrder; return JP2_OK;
+        case JP2_Prop_Truncated: *value = decoder->streamCutShort; return JP2_OK;
         case JP2_Prop_WriteCallback:
             *value = reinterpret_cast<intptr_t>(decoder->outputCallback->write);
             return JP2_OK;
