@@ -1,5 +1,6 @@
 #include "jp2codec/decode_command.h"
 
+#include <iostream>
 #include <memory>
 #include <stdexcept>
 
@@ -114,6 +115,8 @@ void decodeToFile(const std::vector<std::string>& arguments) {
     if (status == kDeliveryFailed) throw std::runtime_error(delivery.failure);
     check(status, "cannot decode " + options.input);
     sink->finish();
+    if (decoder.property(JP2_Prop_Truncated))
+        std::cerr << "jp2codec: warning: " << options.input << " ends early; only the part that arrived was decoded\n";
 }
 
 }  // namespace jp2codec

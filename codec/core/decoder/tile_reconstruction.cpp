@@ -58,8 +58,11 @@ int decodeBlock(DecoderInstance* decoder, const TileComponent* component, const 
     CodeBlockDecoding decoding;
     decoding.width = block->width;
     decoding.height = block->height;
-    decoding.magnitudePlanes = static_cast<int32_t>(part->bitPlanes) - static_cast<int32_t>(block->zeroBitPlanes);
-    if (block->zeroBitPlanes > part->bitPlanes) decoding.magnitudePlanes = -1;
+    // With a region shift the zero planes count from the band's planes plus the
+    // shift, so they may exceed the band's planes by up to the shift.
+    const int64_t planes = int64_t{part->bitPlanes} - block->zeroBitPlanes;
+    const int64_t fewestPlanes = -int64_t{component->roiShift} - 1;
+    decoding.magnitudePlanes = static_cast<int32_t>(planes < fewestPlanes ? fewestPlanes : planes);
     decoding.passes = block->passesIncluded;
     decoding.zeroCodingTable = tables->zeroCoding[kZeroCodingTableOfBand[band]];
     decoding.signTable = tables->sign;

@@ -17,6 +17,9 @@ int preparePacketPositions(DecoderInstance* decoder, Tile* tile, const TilePart*
 // until the tile-part's data ends or every window is done.
 int readTilePartPackets(DecoderInstance* decoder, Tile* tile);
 
+// Whether every packet of the tile (every precinct and layer) has been read.
+bool tilePacketsAllRead(const Tile* tile, uint32_t componentCount);
+
 // The largest number of decomposition levels of any tile-component.
 uint32_t largestLevelCount(const ImageGeometry* geometry);
 
