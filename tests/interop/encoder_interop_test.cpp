@@ -91,7 +91,7 @@ struct LosslessCase {
     std::string name;
     std::string source;
     EncodeSettings settings;
-    bool ourDecoderToo = true;  // ours refuses sampled components, and holds short packet headers
+    bool ourDecoderToo = true;  // ours refuses sampled components
     // grk_decompress refuses a tile origin below the image origin's row even
     // in files opj_compress writes, and decodes ours with one wrongly.
     bool grokToo = true;
@@ -127,8 +127,7 @@ std::vector<LosslessCase> losslessCases() {
                             JP2_BlockStyle_VerticallyCausal | JP2_BlockStyle_SegmentationSymbols;
              s.blockWidth = 32;
              s.blockHeight = 16;
-         }),
-         false},
+         })},
         {"Grey8NoLevels", "grey8", with([](EncodeSettings& s) { s.levels = 0; })},
         {"Grey8EightLevels", "grey8", with([](EncodeSettings& s) { s.levels = 8; })},
         {"Grey8RegionOfInterest", "grey8", with([](EncodeSettings& s) {

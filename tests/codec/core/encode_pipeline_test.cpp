@@ -78,10 +78,10 @@ std::vector<LosslessCase> losslessCases() {
                             JP2_BlockStyle_VerticallyCausal | JP2_BlockStyle_PredictableTermination |
                             JP2_BlockStyle_SegmentationSymbols;
          })},
-        // Terminated passes of 16-bit blocks make packet headers longer than our
-        // decoder's header buffer holds; the peers read those (interop tests).
-        {"Grey16ResetCausalSegmentation", "grey16", with([](EncodeSettings& s) {
-             s.blockStyle = JP2_BlockStyle_Reset | JP2_BlockStyle_VerticallyCausal | JP2_BlockStyle_SegmentationSymbols;
+        // One length per terminated pass: long packet headers.
+        {"Grey16AllStyles", "grey16", with([](EncodeSettings& s) {
+             s.blockStyle = JP2_BlockStyle_Reset | JP2_BlockStyle_TerminateEachPass |
+                            JP2_BlockStyle_VerticallyCausal | JP2_BlockStyle_SegmentationSymbols;
          })},
         {"Grey8Jp2File", "grey8", with([](EncodeSettings& s) { s.jp2 = true; })},
         {"Rgb8Jp2FileTiles", "rgb8", with([](EncodeSettings& s) {
