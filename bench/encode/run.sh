@@ -71,7 +71,7 @@ echo "lossless size against opj_compress's defaults (target: at most 1% larger)"
 for png in "$shared"/images/*.png; do
   source=$(portable "$png")
   "$jp2codec" encode "$source" "$work/ours.j2k"
-  opj_compress -i "$source" -o "$work/opj.j2k" >/dev/null
+  opj_compress -i "$source" -o "$work/opj.j2k" >/dev/null 2>&1
   awk -v f="$(basename "$png")" -v o="$(size "$work/ours.j2k")" -v p="$(size "$work/opj.j2k")" \
     'BEGIN { printf "%-14s ours %9d  opj %9d  ours/opj %.4f\n", f, o, p, o / p }'
 done
@@ -81,7 +81,7 @@ echo "PSNR at the size of opj_compress -I (target: within 0.3 dB)"
 for image in kodak wood; do
   source=$(portable "$shared/images/$image.png")
   for ratio in 10 20 50; do
-    opj_compress -i "$source" -o "$work/opj.j2k" -I -r "$ratio" >/dev/null
+    opj_compress -i "$source" -o "$work/opj.j2k" -I -r "$ratio" >/dev/null 2>&1
     bytes=$(size "$work/opj.j2k")
     "$jp2codec" encode "$source" "$work/ours.j2k" --lossy --size "$bytes"
     awk -v f="$image" -v r="$ratio" -v b="$bytes" -v s="$(size "$work/ours.j2k")" \
