@@ -13,6 +13,23 @@ struct CodeBlockBox {
 
 struct CodeBlock;
 
+// States a packet header's bit writer can be in between two blocks' bits: 8-bit
+// bytes with 0 to 7 bits filled (for 1 to 7, whether all of them are ones) and
+// 7-bit bytes after a 0xFF with 0 to 6 filled.
+constexpr uint32_t kHeaderWriterStates = 22;
+
+// The header measurer's record of the bits a block adds to its precinct's
+// layer-0 packet header (see core/packets/packet_header_measure.h).
+struct CodeBlockHeaderPart {
+    uint8_t tagTreeBits[24];   // the tag-tree bits it sends, most significant first
+    uint32_t tagTreeBitCount;
+    uint32_t bytesBefore;      // header bytes completed before its bits, as last measured
+    uint16_t bytesCompleted[kHeaderWriterStates];  // by its bits, from each state
+    uint8_t exitState[kHeaderWriterStates];
+    uint8_t entryState;        // as last measured
+    uint8_t included;          // it contributed when its tag-tree bits were recorded
+};
+
 // The encoder's record of a coded block and rate control's state for it. The
 // block feeder fills the first five fields right after encodeCodeBlock and
 // storeCodeBlockBytes; rate control owns the rest.
@@ -37,6 +54,7 @@ struct CodeBlockCoding {
     CodeBlock* earlier;
     CodeBlock* later;
     uint32_t component, resolution, precinct;
+    CodeBlockHeaderPart header;
 };
 
 struct CodeBlock {

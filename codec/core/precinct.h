@@ -38,6 +38,7 @@ struct Precinct {
     PacketHeaderBuffer* headerBuffers;  // one per layer; the decoder uses the first
     uint32_t* layerRead;          // one per layer: that layer's packet was read
     uint32_t measuredHeaderLength;  // encoder: its layer-0 packet header as rate control last measured it
+    uint32_t headerPartsRecorded;   // encoder: every block's CodeBlockHeaderPart is up to date
 };
 
 // Bytes of the decoder's packet-header work buffer of a precinct.

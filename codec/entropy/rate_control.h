@@ -9,9 +9,6 @@
 
 namespace corvane {
 
-// The target is smaller than what the stream needs without any coded byte.
-constexpr int32_t kStatusTargetTooSmall = -33;
-
 // Reduces the block's pass records to a convex set of truncation points and
 // turns its cumulative distortions into slopes (distortion removed per byte
 // since the previous point). An entry that is no truncation point gets slope
@@ -28,8 +25,8 @@ inline bool isTruncationPoint(float slope) {
 }
 
 // F = bytes before the first tile-part + all tile-part header lengths + 2 (EOC).
-// Writes each tile's budget into tileBudgets[tileCount]; -33 when the target is
-// below the overhead.
+// Writes each tile's budget into tileBudgets[tileCount]; JP2_ERROR_TARGET_TOO_SMALL
+// when the target is below the overhead and one byte per non-empty precinct.
 int32_t distributeBudget(const ImageGeometry* geometry, uint64_t targetSize, uint64_t fixedOverhead,
                          uint32_t* tileBudgets);
 

@@ -2,6 +2,7 @@
 // counted by measuring the headers with the packet writer.
 #include <cstdint>
 
+#include "core/packets/packet_header_measure.h"
 #include "entropy/block_search_tree.h"
 #include "entropy/rate_control.h"
 #include "entropy/tile_blocks.h"
@@ -54,16 +55,6 @@ Precinct* precinctOf(Tile* tile, const CodeBlock* block) {
     return &tile->components[coding.component].resolutions[coding.resolution].precincts[coding.precinct];
 }
 
-int32_t measureHeader(Allocation* allocation, uint32_t component, uint32_t resolution, uint32_t precinct,
-                      uint32_t* length) {
-    PacketAddress address{component, resolution, precinct, 0};
-    uint64_t bodyLength;
-    int32_t measured = encodePacketHeader(allocation->measuring, &address, &bodyLength);
-    if (measured < 0) return measured;
-    *length = static_cast<uint32_t>(measured);
-    return JP2_OK;
-}
-
 // Every block starts with nothing; every packet header is measured empty.
 int32_t startAllocation(Allocation* allocation, uint32_t componentCount, uint64_t* blockCount) {
     Tile* tile = allocation->tile;
@@ -81,7 +72,8 @@ int32_t startAllocation(Allocation* allocation, uint32_t componentCount, uint64_
             uint64_t precincts = uint64_t{resolution->precinctsAcross} * resolution->precinctsDown;
             for (uint64_t p = 0; p < precincts; ++p) {
                 uint32_t length;
-                int32_t status = measureHeader(allocation, c, r, static_cast<uint32_t>(p), &length);
+                PacketAddress address{c, r, static_cast<uint32_t>(p), 0};
+                int32_t status = measureLayerZeroHeader(allocation->measuring, &address, &length);
                 if (status != JP2_OK) return status;
                 resolution->precincts[p].measuredHeaderLength = length;
                 allocation->total += length;
@@ -134,8 +126,9 @@ int32_t takeStep(Allocation* allocation, CodeBlock* block) {
     block->layerPasses[0] = ++coding->consumed;
     skipNonPoints(block);
 
+    PacketAddress address{coding->component, coding->resolution, coding->precinct, 0};
     uint32_t header;
-    int32_t status = measureHeader(allocation, coding->component, coding->resolution, coding->precinct, &header);
+    int32_t status = remeasureLayerZeroHeader(allocation->measuring, &address, block, &header);
     if (status != JP2_OK) return status;
     uint32_t total = allocation->total - precinct->measuredHeaderLength + header;
     if (total <= allocation->budget) {
@@ -149,7 +142,8 @@ int32_t takeStep(Allocation* allocation, CodeBlock* block) {
     coding->takenLength = oldTakenLength;
     allocation->total = oldTotal;
     coding->frozen = 1;
-    return JP2_OK;
+    // The measurer's records follow the contribution back.
+    return remeasureLayerZeroHeader(allocation->measuring, &address, block, &header);
 }
 
 }  // namespace

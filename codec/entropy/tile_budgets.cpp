@@ -33,7 +33,7 @@ int32_t distributeBudget(const ImageGeometry* geometry, uint64_t targetSize, uin
         tileBudgets[t] = nonEmptyPrecincts(geometry, &geometry->tiles[t]);
         precinctBytes += tileBudgets[t];
     }
-    if (targetSize < precinctBytes || targetSize - precinctBytes < fixedOverhead) return kStatusTargetTooSmall;
+    if (targetSize < precinctBytes || targetSize - precinctBytes < fixedOverhead) return JP2_ERROR_TARGET_TOO_SMALL;
     double remaining = static_cast<double>(targetSize - precinctBytes - fixedOverhead);
     double imageWidth = static_cast<double>(geometry->xsiz - geometry->xosiz);
     double imageHeight = static_cast<double>(geometry->ysiz - geometry->yosiz);

@@ -18,20 +18,6 @@ namespace corvane {
 const WaveletLoops<int32_t> kPortableAnalysis53 = kAnalysis53;
 const WaveletLoops<float> kPortableAnalysis97 = kAnalysis97;
 
-const WaveletLoops<int32_t>& analysisLoops53() {
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) return kAvx2Analysis53;
-#endif
-    return kPortableAnalysis53;
-}
-
-const WaveletLoops<float>& analysisLoops97() {
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) return kAvx2Analysis97;
-#endif
-    return kPortableAnalysis97;
-}
-
 namespace {
 
 // A level whose samples are 2^32 apart holds at most the sample at the grid
@@ -183,10 +169,16 @@ int32_t handOutFinishedStrips(ForwardWavelet* wavelet, size_t valueBytes) {
     }
 }
 
+// An int32 converted straight to float is rounded once, to the value it would
+// have through an exact double.
+template <typename T>
+void loadRow(const int32_t* __restrict samples, uint32_t count, T* __restrict row) {
+    for (uint32_t j = 0; j < count; ++j) row[j] = static_cast<T>(samples[j]);
+}
+
 template <typename T>
 int32_t pushRow(ForwardWavelet* wavelet, const WaveletLoops<T>& loops, const int32_t* samples) {
-    T* row = windowRow<T>(wavelet, uint64_t{wavelet->shape.y0} + wavelet->pushed);
-    for (uint32_t j = 0; j < wavelet->width; ++j) row[j] = static_cast<T>(samples[j]);
+    loadRow(samples, wavelet->width, windowRow<T>(wavelet, uint64_t{wavelet->shape.y0} + wavelet->pushed));
     ++wavelet->pushed;
     if (wavelet->levels > 0) {
         ++wavelet->level[0].sweep.arrived;

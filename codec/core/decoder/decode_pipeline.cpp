@@ -2,7 +2,7 @@
 // read and each code-block's bytes are located; then tile after tile the bytes
 // are fetched, decoded, transformed and delivered line by line.
 #include "core/decoder/tile_work.h"
-#include "core/markers/header_parser.h"
+#include "core/decoder/decoder_headers.h"
 #include "core/markers/marker_codes.h"
 #include "core/packets/packet_reader.h"
 
@@ -13,13 +13,14 @@ int readAllTileParts(DecoderInstance* decoder) {
     ImageGeometry* geometry = decoder->geometry;
     uint64_t length = streamLength(decoder->reader);
     uint64_t offset = geometry->firstTilePartOffset;
+    PacketReading reading{decoder->reader, geometry, decoder->memory};
     for (;;) {
         TilePart part;
         int status = parseTilePartHeader(decoder, offset, &part);
         if (status != JP2_OK) return status;
         Tile* tile = &geometry->tiles[part.tile];
-        if ((status = preparePacketPositions(decoder, tile, &part)) != JP2_OK) return status;
-        if ((status = readTilePartPackets(decoder, tile)) != JP2_OK) return status;
+        if ((status = preparePacketPositions(&reading, tile, &part)) != JP2_OK) return status;
+        if ((status = readTilePartPackets(&reading, tile)) != JP2_OK) return status;
         // A stream cut short ends the pass like EOC: what has arrived is decoded.
         if (part.nextTilePart == 0 || part.nextTilePart + 2 > length) return JP2_OK;
         if (part.nextTilePart <= offset) return JP2_ERROR_MALFORMED;

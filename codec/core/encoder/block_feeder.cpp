@@ -178,6 +178,8 @@ int32_t codeBlock(ComponentFeeder* feeder, const BandFeeder* band, BlockSlot* sl
     const TileComponent* component = feeder->component;
     CodeBlock* block = slot->block;
     if (significantBits(slot->accumulator) > band->bitPlanes) return kStatusGuardBitsTooFew;
+    // Shifted region magnitudes must still fit the 31 bits of a magnitude.
+    if (significantBits(slot->accumulator) + feeder->roiShift > kMaxEncodedPlanes) return JP2_ERROR_ROI_SHIFT;
     const uint32_t stored = feeder->roiShift ? slot->shiftedAccumulator : slot->accumulator;
     const uint32_t planes = significantBits(stored);
     const uint32_t passes = planes ? 3 * planes - 2 : 0;

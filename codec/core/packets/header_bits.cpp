@@ -48,7 +48,11 @@ uint32_t headerBitsFinish(HeaderBitReader* reader) {
 }
 
 void headerBitsStartWriting(HeaderBitWriter* writer, uint8_t* data, uint32_t capacity) {
-    *writer = HeaderBitWriter{data, capacity, 0, 0, 8, 8, 0, 0};
+    *writer = HeaderBitWriter{data, capacity, 0, 0, 8, 8, 0, 0, 0};
+}
+
+void headerBitsStartUnstuffed(HeaderBitWriter* writer, uint8_t* data, uint32_t capacity) {
+    *writer = HeaderBitWriter{data, capacity, 0, 0, 8, 8, 0, 0, 1};
 }
 
 namespace {
@@ -60,7 +64,7 @@ void completeByte(HeaderBitWriter* writer) {
         writer->data[writer->position++] = static_cast<uint8_t>(writer->current);
     }
     writer->lastByte = writer->current;
-    writer->byteCapacity = writer->current == 0xFF ? 7 : 8;
+    writer->byteCapacity = writer->current == 0xFF && !writer->unstuffed ? 7 : 8;
     writer->bitsFree = writer->byteCapacity;
     writer->current = 0;
 }

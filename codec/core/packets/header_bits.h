@@ -43,9 +43,19 @@ struct HeaderBitWriter {
     uint32_t bitsFree;      // of those, still unwritten
     uint32_t lastByte;      // the byte most recently completed
     uint32_t full;          // a write did not fit
+    uint32_t unstuffed;     // bits are packed as they come, with no stuffed bit
 };
 
 void headerBitsStartWriting(HeaderBitWriter* writer, uint8_t* data, uint32_t capacity);
+
+// A writer that packs the bits as they come, 8 to a byte, without stuffing:
+// what a packet header's bits are before they are laid into bytes.
+void headerBitsStartUnstuffed(HeaderBitWriter* writer, uint8_t* data, uint32_t capacity);
+
+// Bits written so far by an unstuffed writer.
+inline uint32_t headerBitsWritten(const HeaderBitWriter* writer) {
+    return writer->position * 8 + (8 - writer->bitsFree);
+}
 void writeHeaderBit(HeaderBitWriter* writer, uint32_t bit);
 void writeHeaderBits(HeaderBitWriter* writer, uint32_t value, uint32_t count);
 // Pads with 0 bits to the byte boundary (and past a final 0xFF); returns the

@@ -10,7 +10,7 @@ namespace {
 constexpr uint32_t kSopSegmentBytes = 6;
 
 // Fetches up to `wanted` header bytes at the tile's header position.
-int fetchHeaderBytes(DecoderInstance* decoder, Tile* tile, uint8_t* buffer, uint32_t wanted, uint32_t* got) {
+int fetchHeaderBytes(const PacketReading* reading, Tile* tile, uint8_t* buffer, uint32_t wanted, uint32_t* got) {
     PacketPositions* positions = &tile->positions;
     uint64_t available = positions->headerEnd > positions->headerPosition
                              ? positions->headerEnd - positions->headerPosition : 0;
@@ -18,31 +18,31 @@ int fetchHeaderBytes(DecoderInstance* decoder, Tile* tile, uint8_t* buffer, uint
     *got = 0;
     if (count == 0) return JP2_OK;
     if (positions->headerSource == kHeadersInStream) {
-        int status = readBytes(decoder->reader, positions->headerPosition, buffer, count);
+        int status = readBytes(reading->reader, positions->headerPosition, buffer, count);
         if (status != JP2_OK) return status;
         *got = static_cast<uint32_t>(count);
         return JP2_OK;
     }
     const PackedHeaderTable* table = positions->headerSource == kHeadersInTileChunks
-                                         ? &tile->packedHeaders : &decoder->geometry->packedHeaders;
-    int64_t copied = packedHeadersRead(table, decoder->reader, positions->headerPosition, buffer, count);
+                                         ? &tile->packedHeaders : &reading->geometry->packedHeaders;
+    int64_t copied = packedHeadersRead(table, reading->reader, positions->headerPosition, buffer, count);
     if (copied < 0) return static_cast<int>(copied);
     *got = static_cast<uint32_t>(copied);
     return JP2_OK;
 }
 
-bool markerAt(DecoderInstance* decoder, uint64_t offset, uint32_t marker) {
+bool markerAt(const PacketReading* reading, uint64_t offset, uint32_t marker) {
     uint32_t value;
-    return readU16(decoder->reader, offset, &value) == JP2_OK && value == marker;
+    return readU16(reading->reader, offset, &value) == JP2_OK && value == marker;
 }
 
 // The tile-part's packets end where its header bytes end; a tile-part that runs
 // to the end of the stream ends at EOC.
-bool tilePartExhausted(DecoderInstance* decoder, const Tile* tile) {
+bool tilePartExhausted(const PacketReading* reading, const Tile* tile) {
     const PacketPositions* positions = &tile->positions;
     if (positions->headerPosition >= positions->headerEnd) return true;
     return positions->headerSource == kHeadersInStream && positions->runsToEnd &&
-           markerAt(decoder, positions->bodyPosition, kMarkerEoc);
+           markerAt(reading, positions->bodyPosition, kMarkerEoc);
 }
 
 // Notes where each contributing code-block's bytes for the layer lie, cut to the
@@ -68,7 +68,7 @@ void recordBodies(Tile* tile, const Resolution* resolution, Precinct* precinct, 
     }
 }
 
-int readPacket(DecoderInstance* decoder, Tile* tile, const PacketAddress* packet) {
+int readPacket(const PacketReading* reading, Tile* tile, const PacketAddress* packet) {
     TileComponent* component = &tile->components[packet->component];
     Resolution* resolution = &component->resolutions[packet->resolution];
     Precinct* precinct = &resolution->precincts[packet->precinct];
@@ -79,7 +79,7 @@ int readPacket(DecoderInstance* decoder, Tile* tile, const PacketAddress* packet
     PacketPositions* positions = &tile->positions;
     PacketHeaderBuffer* work = &precinct->headerBuffers[0];
     uint32_t got;
-    int status = fetchHeaderBytes(decoder, tile, work->data, work->size, &got);
+    int status = fetchHeaderBytes(reading, tile, work->data, work->size, &got);
     if (status != JP2_OK) return status;
     PacketHeaderPlace place{tile, resolution, packet->resolution, precinct, packet->layer, component->style};
     uint32_t headerLength;
@@ -87,7 +87,7 @@ int readPacket(DecoderInstance* decoder, Tile* tile, const PacketAddress* packet
     positions->headerPosition += headerLength;
     if (positions->headerSource == kHeadersInStream) {
         positions->bodyPosition = positions->headerPosition;
-    } else if (tile->usesSop && markerAt(decoder, positions->bodyPosition, kMarkerSop)) {
+    } else if (tile->usesSop && markerAt(reading, positions->bodyPosition, kMarkerSop)) {
         positions->bodyPosition += kSopSegmentBytes;
     }
     recordBodies(tile, resolution, precinct, packet->layer);
@@ -130,10 +130,10 @@ uint32_t largestLevelCount(const ImageGeometry* geometry) {
     return largest;
 }
 
-int preparePacketPositions(DecoderInstance* decoder, Tile* tile, const TilePart* part) {
-    ImageGeometry* geometry = decoder->geometry;
+int preparePacketPositions(const PacketReading* reading, Tile* tile, const TilePart* part) {
+    ImageGeometry* geometry = reading->geometry;
     PacketPositions* positions = &tile->positions;
-    uint64_t streamEnd = streamLength(decoder->reader);
+    uint64_t streamEnd = streamLength(reading->reader);
     uint64_t dataEnd = part->nextTilePart ? part->nextTilePart : streamEnd;
     if (dataEnd > streamEnd) dataEnd = streamEnd;
     positions->runsToEnd = part->nextTilePart == 0;
@@ -146,7 +146,7 @@ int preparePacketPositions(DecoderInstance* decoder, Tile* tile, const TilePart*
     } else if (geometry->packedHeaders.count) {
         PackedHeaderTable* table = &geometry->packedHeaders;
         uint8_t count[4] = {0, 0, 0, 0};
-        int64_t copied = packedHeadersRead(table, decoder->reader, table->nextTilePart, count, 4);
+        int64_t copied = packedHeadersRead(table, reading->reader, table->nextTilePart, count, 4);
         if (copied < 0) return static_cast<int>(copied);
         uint64_t headerBytes = copied == 4 ? (uint32_t{count[0]} << 24 | uint32_t{count[1]} << 16 |
                                               uint32_t{count[2]} << 8 | count[3])
@@ -163,9 +163,9 @@ int preparePacketPositions(DecoderInstance* decoder, Tile* tile, const TilePart*
     return JP2_OK;
 }
 
-int readTilePartPackets(DecoderInstance* decoder, Tile* tile) {
-    ImageGeometry* geometry = decoder->geometry;
-    const MemoryCallbacks* memory = &decoder->memory;
+int readTilePartPackets(const PacketReading* reading, Tile* tile) {
+    ImageGeometry* geometry = reading->geometry;
+    const MemoryCallbacks* memory = &reading->memory;
     while (!tile->packetsDone) {
         if (!tile->cursor.active) {
             ProgressionWindow window;
@@ -178,9 +178,9 @@ int readTilePartPackets(DecoderInstance* decoder, Tile* tile) {
         }
         PacketAddress packet;
         for (;;) {
-            if (tilePartExhausted(decoder, tile)) return JP2_OK;
+            if (tilePartExhausted(reading, tile)) return JP2_OK;
             if (!progressionNext(tile, &packet)) break;
-            int status = readPacket(decoder, tile, &packet);
+            int status = readPacket(reading, tile, &packet);
             if (status != JP2_OK) return status;
         }
         int status = progressionClose(memory, tile);

@@ -29,66 +29,64 @@ void writePassCount(HeaderBitWriter* bits, uint32_t passes) {
     }
 }
 
-// The lengths a block sends for one layer: one for the whole contribution, or one
-// per pass when every pass is terminated.
-uint32_t lengthsOfLayer(const CodeBlock* block, const CodeBlockStyle& style, uint32_t layer, uint32_t firstPass,
-                        uint32_t lengths[], uint32_t capacity) {
-    uint32_t passes = block->layerPasses[layer];
-    if (!style.terminateEachPass) {
-        lengths[0] = block->layerBytes[layer];
-        return 1;
-    }
-    uint32_t count = 0;
-    for (uint32_t pass = firstPass; pass < firstPass + passes && count < capacity; ++pass)
-        lengths[count++] = pass < kCodeBlockSegmentCapacity ? block->segmentLengths[pass] : 0;
-    return count;
-}
-
-void writeContribution(HeaderBitWriter* bits, CodeBlock* block, const CodeBlockStyle& style, uint32_t layer) {
-    uint32_t passes = block->layerPasses[layer];
-    writePassCount(bits, passes);
-    uint32_t lengths[kCodeBlockSegmentCapacity];
-    uint32_t count = lengthsOfLayer(block, style, layer, block->passesIncluded, lengths, kCodeBlockSegmentCapacity);
-    uint32_t passesPerLength = style.terminateEachPass ? 1 : passes;
-    uint32_t needed = block->lblock;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t bits = bitLength(lengths[i]);
-        uint32_t available = block->lblock + floorLog2(passesPerLength);
-        if (bits > available && block->lblock + bits - available > needed) needed = block->lblock + bits - available;
-    }
-    for (; block->lblock < needed; ++block->lblock) writeHeaderBit(bits, 1);
-    writeHeaderBit(bits, 0);
-    for (uint32_t i = 0; i < count; ++i) writeHeaderBits(bits, lengths[i], block->lblock + floorLog2(passesPerLength));
-    block->passesIncluded += passes;
-}
-
-// At a precinct's first layer the tag trees are built from the blocks: the
-// first layer each contributes to, and its zero bit-planes.
-void buildTagTrees(Tile* tile, Precinct* precinct, uint32_t bandCount) {
-    for (uint32_t b = 0; b < bandCount; ++b) {
-        PrecinctBand* part = &precinct->bands[b];
-        uint64_t blocks = uint64_t{part->blocksAcross} * part->blocksDown;
-        if (blocks == 0) continue;
-        for (uint64_t k = 0; k < blocks; ++k) {
-            CodeBlock* block = &part->codeBlocks[k];
-            uint32_t first = tile->layers;
-            for (uint32_t l = 0; l < tile->layers; ++l) {
-                if (block->layerPasses[l]) {
-                    first = l;
-                    break;
-                }
-            }
-            block->lblock = 3;
-            block->passesIncluded = 0;
-            part->inclusion.values[k] = first;
-            part->zeroBitPlanes.values[k] = block->zeroBitPlanes;
-        }
-        tagTreeBuild(&part->inclusion);
-        tagTreeBuild(&part->zeroBitPlanes);
-    }
+// The lengths a block sends for one layer: one for the whole contribution, or,
+// when every pass is terminated, one per pass from the block's segment list.
+uint32_t lengthOfLayer(const CodeBlock* block, const CodeBlockStyle& style, uint32_t layer, uint32_t index) {
+    return style.terminateEachPass ? block->segmentLengths[block->passesIncluded + index] : block->layerBytes[layer];
 }
 
 }  // namespace
+
+void writeBlockContribution(HeaderBitWriter* bits, CodeBlock* block, const CodeBlockStyle& style, uint32_t layer) {
+    uint32_t passes = block->layerPasses[layer];
+    writePassCount(bits, passes);
+    uint32_t count = style.terminateEachPass ? passes : 1;
+    uint32_t passesPerLength = style.terminateEachPass ? 1 : passes;
+    uint32_t lengthBits = floorLog2(passesPerLength);
+    uint32_t needed = block->lblock;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t bits = bitLength(lengthOfLayer(block, style, layer, i));
+        if (bits > block->lblock + lengthBits && bits - lengthBits > needed) needed = bits - lengthBits;
+    }
+    for (; block->lblock < needed; ++block->lblock) writeHeaderBit(bits, 1);
+    writeHeaderBit(bits, 0);
+    for (uint32_t i = 0; i < count; ++i)
+        writeHeaderBits(bits, lengthOfLayer(block, style, layer, i), block->lblock + lengthBits);
+    block->passesIncluded += passes;
+}
+
+void buildLayerZeroTagTrees(const Tile* tile, PrecinctBand* part) {
+    uint64_t blocks = uint64_t{part->blocksAcross} * part->blocksDown;
+    if (blocks == 0) return;
+    for (uint64_t k = 0; k < blocks; ++k) {
+        CodeBlock* block = &part->codeBlocks[k];
+        uint32_t first = tile->layers;
+        for (uint32_t l = 0; l < tile->layers; ++l) {
+            if (block->layerPasses[l]) {
+                first = l;
+                break;
+            }
+        }
+        block->lblock = 3;
+        block->passesIncluded = 0;
+        part->inclusion.values[k] = first;
+        part->zeroBitPlanes.values[k] = block->zeroBitPlanes;
+    }
+    tagTreeBuild(&part->inclusion);
+    tagTreeBuild(&part->zeroBitPlanes);
+}
+
+bool writeBlockInclusion(HeaderBitWriter* bits, PrecinctBand* part, uint32_t i, uint32_t j, uint32_t layer) {
+    CodeBlock* block = &part->codeBlocks[j * part->blocksAcross + i];
+    bool contributes = block->layerPasses[layer] > 0;
+    if (block->passesIncluded > 0) {
+        writeHeaderBit(bits, contributes ? 1 : 0);
+    } else {
+        tagTreeEncode(&part->inclusion, bits, i, j, layer + 1);
+        if (contributes) tagTreeEncode(&part->zeroBitPlanes, bits, i, j, block->zeroBitPlanes + 1);
+    }
+    return contributes;
+}
 
 int32_t encodePacketHeader(PacketWriting* writing, const PacketAddress* packet, uint64_t* bodyLength) {
     Tile* tile = writing->tile;
@@ -112,7 +110,7 @@ int32_t encodePacketHeader(PacketWriting* writing, const PacketAddress* packet, 
         writing->sopCounter = (writing->sopCounter + 1) & 0xFFFF;
         start = kSopSegmentBytes;
     }
-    if (layer == 0) buildTagTrees(tile, precinct, resolution->bandCount);
+    for (uint32_t b = 0; layer == 0 && b < resolution->bandCount; ++b) buildLayerZeroTagTrees(tile, &precinct->bands[b]);
 
     bool anyContribution = false;
     for (uint32_t b = 0; b < resolution->bandCount && !anyContribution; ++b) {
@@ -127,17 +125,9 @@ int32_t encodePacketHeader(PacketWriting* writing, const PacketAddress* packet, 
         PrecinctBand* part = &precinct->bands[b];
         for (uint32_t j = 0; j < part->blocksDown; ++j) {
             for (uint32_t i = 0; i < part->blocksAcross; ++i) {
+                if (!writeBlockInclusion(&bits, part, i, j, layer)) continue;
                 CodeBlock* block = &part->codeBlocks[j * part->blocksAcross + i];
-                bool contributes = block->layerPasses[layer] > 0;
-                if (block->passesIncluded > 0) {
-                    writeHeaderBit(&bits, contributes ? 1 : 0);
-                } else {
-                    tagTreeEncode(&part->inclusion, &bits, i, j, layer + 1);
-                    if (!contributes) continue;
-                    tagTreeEncode(&part->zeroBitPlanes, &bits, i, j, block->zeroBitPlanes + 1);
-                }
-                if (!contributes) continue;
-                writeContribution(&bits, block, component->style, layer);
+                writeBlockContribution(&bits, block, component->style, layer);
                 *bodyLength += block->layerBytes[layer];
             }
         }

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "core/decoder/decoder_instance.h"
+#include "core/codec_memory.h"
+#include "core/image_geometry.h"
 
 namespace corvane {
 

@@ -17,7 +17,7 @@
 
 #include "codestream_builder.h"
 #include "core/decoder/decoder_instance.h"
-#include "core/markers/header_parser.h"
+#include "core/decoder/decoder_headers.h"
 #include "core/packets/packet_reader.h"
 #include "core/packets/packet_writer.h"
 #include "entropy/rate_control.h"
@@ -234,8 +234,9 @@ public:
         TilePart part;
         EXPECT_EQ(parseTilePartHeader(reader, sot, &part), JP2_OK);
         Tile* readTile = &reader->geometry->tiles[0];
-        EXPECT_EQ(preparePacketPositions(reader, readTile, &part), JP2_OK);
-        EXPECT_EQ(readTilePartPackets(reader, readTile), JP2_OK);
+        PacketReading reading{reader->reader, reader->geometry, reader->memory};
+        EXPECT_EQ(preparePacketPositions(&reading, readTile, &part), JP2_OK);
+        EXPECT_EQ(readTilePartPackets(&reading, readTile), JP2_OK);
         EXPECT_EQ(readTile->positions.bodyPosition, sot + 14 + packets.size());
         forEachBlockOfTile(readTile, components(), [&](CodeBlock* block, uint32_t, uint32_t, uint32_t) {
             blocks.emplace_back(block->passesIncluded, block->bytesIncluded);
@@ -604,8 +605,8 @@ TEST(TileBudgets, ATargetBelowTheOverheadAndPrecinctBytesIsRefused) {
     CodedImage coded(twoTiles(), smallBlocks());
     ASSERT_TRUE(coded.ready());
     uint32_t budgets[2];
-    EXPECT_EQ(distributeBudget(coded.geometry(), 96 + 4 - 1, 96, budgets), kStatusTargetTooSmall);
-    EXPECT_EQ(distributeBudget(coded.geometry(), 3, 96, budgets), kStatusTargetTooSmall);
+    EXPECT_EQ(distributeBudget(coded.geometry(), 96 + 4 - 1, 96, budgets), JP2_ERROR_TARGET_TOO_SMALL);
+    EXPECT_EQ(distributeBudget(coded.geometry(), 3, 96, budgets), JP2_ERROR_TARGET_TOO_SMALL);
     EXPECT_EQ(distributeBudget(coded.geometry(), 96 + 4, 96, budgets), JP2_OK);
 }
 
