@@ -9,6 +9,7 @@ namespace {
 
 constexpr int16_t kStatusToResult = 300;
 constexpr char kErrorCaption[] = "Ошибка";
+constexpr char kWarningCaption[] = "Предупреждение";
 
 }  // namespace
 
@@ -27,4 +28,10 @@ void ShowErrorMessage(FormatRecord* record, uint8_t direction, int16_t result) {
     char text[512];
     LoadString(PluginModule(), id, text, sizeof text);
     MessageBox(static_cast<HWND>(record->parentWindow), text, kErrorCaption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void ShowImageIncompleteWarning(FormatRecord* record) {
+    char text[512];
+    LoadString(PluginModule(), kStringImageIncomplete, text, sizeof text);
+    MessageBox(static_cast<HWND>(record->parentWindow), text, kWarningCaption, MB_OK | MB_ICONEXCLAMATION);
 }

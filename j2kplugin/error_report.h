@@ -15,3 +15,7 @@ int16_t ResultFromStatus(JP2_Error status);
 
 // The error box for a result of kFirstToldResult or more.
 void ShowErrorMessage(FormatRecord* record, uint8_t direction, int16_t result);
+
+// The warning box for a file that ended early: the image opens with what
+// arrived, and the user is told that the rest is missing.
+void ShowImageIncompleteWarning(FormatRecord* record);

@@ -14,6 +14,7 @@ enum ResourceId {
     kStringUnsupportedFeatures = 3,
     kStringCompressionFailed = 4,
     kStringDecompressionFailed = 5,
+    kStringImageIncomplete = 6,
     kStringHostTooOld = 16992,
     kStringHostIncompatible = 16993,
     kDialogAbout = 156,

@@ -114,8 +114,11 @@ void DoReadStart(PluginGlobals* globals) {
 void DoReadContinue(PluginGlobals* globals) {
     if (*globals->result != noErr) return;
     JP2_Error status = JP2_Decompress_Image(globals->decoder);
+    JP2_Property_Value truncated = 0;
+    if (status == JP2_OK) status = JP2_Decompress_GetProp(globals->decoder, JP2_Prop_Truncated, &truncated, -1, -1);
     globals->formatRecord->data = nullptr;
     EndDecoder(globals);
+    if (truncated) ShowImageIncompleteWarning(globals->formatRecord);
     ReleaseSampleBuffer(globals);
     // When the host stopped the decoding (the user cancelled, say), its own
     // answer stays the result: the user needs no error message for it.

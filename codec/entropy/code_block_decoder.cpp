@@ -86,7 +86,8 @@ DecodedExtent decodePasses(const CodeBlockDecoding& block, const DecodePassTarge
 // units: one more low bit), reversible ones three eighths of it.
 void reconstruct(const CodeBlockDecoding& block, const StripeLayout& layout, const uint32_t* magnitudes,
                  const DecodedExtent& extent, uint32_t* output) {
-    const uint32_t shift = block.roiShift;
+    // Shifts of 31 and more leave every magnitude below 2^shift: all background.
+    const uint32_t shift = block.roiShift < 31 ? block.roiShift : 0;
     const bool irreversible = block.reconstruction == kReconstructIrreversible;
     const bool earlierSamplesUnrefined = extent.lastPass == kSignificancePass;
     auto offsetOfPlane = [irreversible](uint32_t plane) {
@@ -112,18 +113,31 @@ void reconstruct(const CodeBlockDecoding& block, const StripeLayout& layout, con
             } else if (magnitude) {
                 magnitude |= offsetOfLastPlane;
             }
-            // Background coefficients stay below 2^shift; the region's were scaled above it.
             if (shift != 0 && magnitude > roiThreshold) magnitude >>= shift;
             out[y] = magnitude | (word & kSignBit);
         }
     }
 }
 
+// Background samples lie below 2^shift and region samples were scaled up by
+// 2^shift, so a sample at or above 2^shift has no bit below that plane. One
+// that has is neither: the shift is too small for the block's values, which
+// cannot be told apart, so the block is refused rather than cut down.
+bool regionShiftFits(const StripeLayout& layout, const uint32_t* magnitudes, uint32_t shift) {
+    if (shift == 0 || shift >= 31) return true;
+    const uint32_t belowShift = (1u << shift) - 1;
+    for (uint64_t entry = 0; entry < layout.entries; ++entry) {
+        const uint32_t magnitude = magnitudes[entry] & kMagnitudeMask;
+        if ((magnitude >> shift) != 0 && (magnitude & belowShift) != 0) return false;
+    }
+    return true;
+}
+
 bool decodable(const CodeBlockDecoding& block, const StripeLayout& layout, const CodeBlockScratch& scratch,
                uint64_t outputWords, uint32_t passes) {
-    if (int64_t{block.magnitudePlanes} + block.roiShift < 0) return false;
     if (block.reconstruction != kReconstructReversible && block.reconstruction != kReconstructIrreversible) return false;
-    const int32_t planes = block.magnitudePlanes + block.roiShift;
+    const int64_t planes = int64_t{block.magnitudePlanes} + block.roiShift;
+    if (planes < 0) return false;
     const int32_t maxPlanes = block.reconstruction == kReconstructIrreversible ? kMaxIrreversiblePlanes : kMaxReversiblePlanes;
     if (planes > maxPlanes) return false;
     if (scratch.entries < layout.entries) return false;
@@ -148,6 +162,7 @@ int32_t decodeCodeBlock(const CodeBlockDecoding* block, CodeBlockScratch* scratc
     const DecodePassTarget target{layout,           scratch->flags,   scratch->magnitudes, block->zeroCodingTable,
                                   block->signTable, block->style.verticallyCausal != 0};
     const DecodedExtent extent = decodePasses(*block, target, static_cast<uint32_t>(planes), passes);
+    if (!regionShiftFits(layout, scratch->magnitudes, block->roiShift)) return JP2_ERROR_MALFORMED;
     reconstruct(*block, layout, scratch->magnitudes, extent, output);
     return JP2_OK;
 }

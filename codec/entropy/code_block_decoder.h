@@ -22,7 +22,7 @@ struct CodeBlockDecoding {
     uint32_t width;
     uint32_t height;
     int32_t magnitudePlanes;          // Nb: the band's planes less the zero planes signalled;
-                                      // below 0 down to -roiShift when a region shift lifts the block
+                                      // below 0 when they count some of the region shift
     uint32_t passes;                  // P: passes received over all layers decoded
     const uint8_t* zeroCodingTable;   // the 256-entry table of the block's band
     const uint32_t* signTable;        // 16 entries
@@ -41,8 +41,11 @@ struct CodeBlockDecoding {
 // coefficients, never an error; a segment reaching past `dataLength` is cut
 // there. Returns 0, or -19 with the output untouched when the block cannot be
 // decoded safely: more planes than a word holds, more segments than the list
-// holds, a negative plane count, an unknown reconstruction mode, or a scratch
-// or output too small for the block.
+// holds, fewer than no planes (Nb plus the region shift below 0), an unknown
+// reconstruction mode, or a scratch or output too small for the block; and
+// when a region shift is too small for the values decoded: a sample at or
+// above 2^shift with a bit set below that plane, which neither a background
+// sample (below 2^shift) nor a scaled region sample (no bits below) can be.
 //
 // Not reentrant: all decoding in the process shares one arithmetic decoder.
 int32_t decodeCodeBlock(const CodeBlockDecoding* block, CodeBlockScratch* scratch, uint32_t* output,

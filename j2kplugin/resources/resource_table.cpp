@@ -29,6 +29,8 @@ constexpr PluginResource kResources[] = {
     String(kStringCompressionFailed, kLanguageGerman, kCompressionFailedGerman),
     String(kStringDecompressionFailed, kLanguageNeutral, kDecompressionFailedRussian),
     String(kStringDecompressionFailed, kLanguageGerman, kDecompressionFailedGerman),
+    String(kStringImageIncomplete, kLanguageNeutral, kImageIncompleteRussian),
+    String(kStringImageIncomplete, kLanguageGerman, kImageIncompleteGerman),
     String(kStringHostTooOld, kLanguageNeutral, kHostTooOld),
     String(kStringHostIncompatible, kLanguageNeutral, kHostIncompatible),
 };

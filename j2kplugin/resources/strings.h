@@ -13,6 +13,10 @@ constexpr char kCompressionFailedRussian[] = "Во время сжатия Quend
 constexpr char kCompressionFailedGerman[] = "Während der Quenda-JP2-Kompression trat ein Fehler auf.";
 constexpr char kDecompressionFailedRussian[] = "Во время распаковки Quenda-JP2 произошла ошибка.";
 constexpr char kDecompressionFailedGerman[] = "Während der Quenda-JP2-Dekompression trat ein Fehler auf.";
+constexpr char kImageIncompleteRussian[] =
+    "Файл JPEG2000 обрывается раньше конца: прочитана только дошедшая часть изображения.";
+constexpr char kImageIncompleteGerman[] =
+    "Die JPEG2000-Datei endet vorzeitig: Nur der vorhandene Teil des Bildes wurde gelesen.";
 constexpr char kHostTooOld[] = "Для этого плагина нужен Adobe Photoshop® ^1 или новее.";
 constexpr char kHostIncompatible[] = "Этот плагин несовместим с данной версией основной программы.";
 

@@ -138,6 +138,29 @@ TEST(PlughostProgram, ARefusedFileShowsThePluginsMessageAndResult) {
     }
 }
 
+TEST(PlughostProgram, AFileThatEndsEarlyConvertsWithThePluginsWarning) {
+    struct Case {
+        std::string environment;
+        std::string warning;
+    } cases[] = {
+        {"LANG=C", "plughost: Предупреждение: Файл JPEG2000 обрывается раньше конца"},
+        {"LANG=de_DE.UTF-8", "plughost: Предупреждение: Die JPEG2000-Datei endet vorzeitig"},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder scratch;
+        std::vector<char> bytes;
+        {
+            std::ifstream whole(conformance("file6.jp2"), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(whole), std::istreambuf_iterator<char>());
+        }
+        std::ofstream(scratch.file("cut.jp2"), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+        ProgramRun run = plughost("convert " + scratch.file("cut.jp2") + " " + scratch.file("out.png"), c.environment);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(contains(run.output, c.warning)) << run.output;
+        EXPECT_TRUE(fs::exists(scratch.file("out.png")));
+    }
+}
+
 TEST(PlughostProgram, FilesNoPluginAcceptsAreRefused) {
     ScratchFolder scratch;
     std::ofstream(scratch.file("text.jp2")) << "this is no JPEG 2000 file at all";

@@ -12,13 +12,16 @@
 
 #include "conformance_cases.h"
 #include "image_planes.h"
+#include "jp2_codec.h"
 #include "sample_images.h"
 
 using namespace testsupport;
 
 namespace {
 
-enum class Expectation { Lossless, Irreversible, TruncatedReversible };
+// Refused: the image is refused as malformed, as a stream that breaks the
+// codestream's own rules must be.
+enum class Expectation { Lossless, Irreversible, TruncatedReversible, Refused };
 
 struct InteropCase {
     std::string name;
@@ -60,10 +63,12 @@ public:
         std::vector<Plane> colour = readPng(sharedImage("astronaut.png"));
         for (Plane& plane : colour) plane = crop(plane, 277, 203);
         Plane greyFull = readPng(sharedImage("camera.png")).front();
+        std::vector<Plane> colourFull = readPng(sharedImage("astronaut.png"));
 
         sources_["grey8"] = {grey};
         sources_["grey8full"] = {greyFull};
         sources_["rgb8"] = colour;
+        sources_["rgb8full"] = colourFull;
         Plane grey12 = grey, grey16 = grey, signed12 = grey;
         for (size_t i = 0; i < grey.samples.size(); ++i) {
             grey12.samples[i] = grey.samples[i] * 16 + static_cast<int32_t>(i % 16);
@@ -87,6 +92,7 @@ public:
         writePnm(path("grey8.pgm"), sources_["grey8"]);
         writePnm(path("grey8full.pgm"), sources_["grey8full"]);
         writePnm(path("rgb8.ppm"), sources_["rgb8"]);
+        writePnm(path("rgb8full.ppm"), sources_["rgb8full"]);
         writePnm(path("rgb12.ppm"), sources_["rgb12"]);
         writePgx(path("grey12.pgx"), grey12);
         writePgx(path("grey16.pgx"), grey16);
@@ -138,6 +144,10 @@ TEST_P(PeerInterop, DecodesAsThePeerDoes) {
 
     DecodeResult ours = decodeImage(readFile(codestream));
     ASSERT_EQ(ours.startStatus, 0);
+    if (c.expectation == Expectation::Refused) {
+        EXPECT_EQ(ours.imageStatus, JP2_ERROR_MALFORMED);
+        return;
+    }
     ASSERT_EQ(ours.imageStatus, 0);
     std::vector<Plane> theirs = peerDecodePlanes(codestream, stem + "-peer");
     const std::vector<Plane>& source = sources_[c.source];
@@ -181,6 +191,10 @@ const InteropCase kCases[] = {
     {"opj_grey_eight_levels", "grey8full", "opj_compress", "-n 9", Expectation::Lossless},
     {"opj_grey_every_mode_switch", "grey8", "opj_compress", "-M 63", Expectation::Lossless},
     {"opj_grey_mode_switches_layers", "grey8", "opj_compress", "-M 61 -I -r 30,10,5", Expectation::Irreversible},
+    // A length per pass makes packet headers longer than the reader's first fetch.
+    {"opj_rgb_terminate_each_pass", "rgb8full", "opj_compress", "-M 4", Expectation::Lossless},
+    {"opj_rgb_terminate_each_pass_segmentation_symbols", "rgb8full", "opj_compress", "-M 36",
+     Expectation::Lossless},
     {"opj_rgb_tile_parts", "rgb8", "opj_compress", "-TP R -p RLCP -t 64,64", Expectation::Lossless},
     {"opj_grey_roi", "grey8", "opj_compress", "-ROI c=0,U=5", Expectation::Lossless},
     {"opj_grey_roi_irreversible", "grey8", "opj_compress", "-ROI c=0,U=5 -I -r 10", Expectation::Irreversible},
@@ -200,6 +214,12 @@ const InteropCase kCases[] = {
      Expectation::Lossless},
     {"grk_grey_mode_switches", "grey8", "grk_compress", "-M 62 -b 32,16", Expectation::Lossless},
     {"grk_grey16_irreversible_layers", "grey16", "grk_compress", "-I -r 30,15,5", Expectation::Irreversible},
+    // Grok writes the region shift into RGN and into the zero bit-planes but
+    // codes the coefficients unscaled: a valid stream when every coefficient
+    // lies below 2^shift, one that no region decoding can undo when not.
+    {"grk_grey_roi_shift_above_every_coefficient", "grey8", "grk_compress", "-R c=0,U=20", Expectation::Lossless},
+    {"grk_grey_roi_shift_below_the_coefficients", "grey8", "grk_compress", "-R c=0,U=5", Expectation::Refused},
+    {"grk_grey_roi_shift_of_one", "grey8", "grk_compress", "-R c=0,U=1", Expectation::Refused},
     {"grk_rgb_poc", "rgb8", "grk_compress", "-P T0=0,0,1,4,3,RPCL/T0=0,0,1,6,3,PCRL", Expectation::Lossless, true},
     {"grk_rgb_poc_layers", "rgb8", "grk_compress", "-P T0=0,0,2,3,2,CPRL/T0=0,0,3,6,3,LRCP -r 20,10,1",
      Expectation::TruncatedReversible, true},

@@ -164,12 +164,24 @@ TEST_F(ReadContinueTest, ADecodingErrorBecomesAToldResult) {
     EXPECT_EQ(GlobalBlocksInUse(), before);
 }
 
-TEST_F(ReadContinueTest, ATruncatedFileStillOpensWithWhatItHolds) {
-    std::vector<uint8_t> file = testsupport::readFile(testsupport::conformanceInput("file6.jp2"));
-    file.resize(file.size() / 2);
-    TestHost host(file);
-    EXPECT_EQ(open(host), noErr);
-    EXPECT_TRUE(script::messageBoxes().empty());
+TEST_F(ReadContinueTest, ATruncatedFileStillOpensWithWhatItHoldsAndAWarning) {
+    const std::vector<uint8_t> whole = testsupport::readFile(testsupport::conformanceInput("file6.jp2"));
+    struct Case {
+        const char* name;
+        std::size_t bytes;
+        bool warned;
+    };
+    for (const Case& c : {Case{"whole", whole.size(), false}, Case{"half", whole.size() / 2, true}}) {
+        SCOPED_TRACE(c.name);
+        script::clearRecords();
+        TestHost host(std::vector<uint8_t>(whole.begin(), whole.begin() + c.bytes));
+        EXPECT_EQ(open(host), noErr);
+        ASSERT_EQ(script::messageBoxes().size(), c.warned ? 1u : 0u);
+        if (!c.warned) continue;
+        EXPECT_EQ(script::messageBoxes().back().caption, "Предупреждение");
+        EXPECT_EQ(script::messageBoxes().back().text,
+                  "Файл JPEG2000 обрывается раньше конца: прочитана только дошедшая часть изображения.");
+    }
 }
 
 }  // namespace

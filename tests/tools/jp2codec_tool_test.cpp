@@ -1,6 +1,11 @@
 // jp2codec decode writes what the decoder delivers into PGX, PGM and PPM files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "conformance_cases.h"
 #include "image_planes.h"
 #include "jp2codec_fixture.h"
@@ -63,6 +68,26 @@ TEST_F(Jp2codecTool, ReductionAndZoomChangeTheWrittenSize) {
     std::vector<Plane> twice = readReferenceImage(out("double.pgm"));
     ASSERT_EQ(twice.front().width, 256u);
     EXPECT_EQ(twice.front().samples[3 * 256 + 5], full.samples[1 * 128 + 2]);
+}
+
+TEST_F(Jp2codecTool, AFileThatEndsEarlyDecodesWithAWarning) {
+    const std::vector<uint8_t> whole = readFile(input("a1_mono.j2c"));
+    struct Case {
+        const char* name;
+        std::size_t bytes;
+        bool warned;
+    };
+    for (const Case& c : {Case{"whole", whole.size(), false}, Case{"half", whole.size() / 2, true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string file = out(std::string(c.name) + ".j2c");
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(whole.data()),
+                                                    static_cast<std::streamsize>(c.bytes));
+        std::string output;
+        EXPECT_EQ(run("decode " + file + " " + out("image.pgm"), &output), 0);
+        const std::string warning = "jp2codec: warning: " + file + " ends early; only the part that arrived was decoded\n";
+        EXPECT_EQ(output, c.warned ? warning : "");
+        EXPECT_TRUE(std::filesystem::exists(out("image.pgm")));
+    }
 }
 
 TEST_F(Jp2codecTool, RefusalsSayWhatFailed) {

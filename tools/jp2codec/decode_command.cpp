@@ -1,5 +1,6 @@
 #include "jp2codec/decode_command.h"
 
+#include <iostream>
 #include <memory>
 #include <stdexcept>
 
@@ -103,6 +104,8 @@ void decodeToFile(const std::vector<std::string>& arguments) {
     check(status, "cannot decode " + options.input);
     imagefiles::InterruptsHeld held;
     output->commit();
+    if (decoder.property(JP2_Prop_Truncated))
+        std::cerr << "jp2codec: warning: " << options.input << " ends early; only the part that arrived was decoded\n";
 }
 
 }  // namespace jp2codec

@@ -9,19 +9,22 @@
 namespace corvane {
 namespace {
 
-int readAllTileParts(DecoderInstance* decoder) {
+// SOT: the marker, Lsot and the ten bytes it counts.
+constexpr uint64_t kSotSegmentBytes = 12;
+
+// A stream cut short, even inside an SOT segment, ends the pass like EOC: what
+// has arrived is decoded.
+int readTileParts(DecoderInstance* decoder, PacketReading* reading) {
     ImageGeometry* geometry = decoder->geometry;
     uint64_t length = streamLength(decoder->reader);
     uint64_t offset = geometry->firstTilePartOffset;
-    PacketReading reading{decoder->reader, geometry, decoder->memory};
-    for (;;) {
+    while (offset + kSotSegmentBytes <= length) {
         TilePart part;
         int status = parseTilePartHeader(decoder, offset, &part);
         if (status != JP2_OK) return status;
         Tile* tile = &geometry->tiles[part.tile];
-        if ((status = preparePacketPositions(&reading, tile, &part)) != JP2_OK) return status;
-        if ((status = readTilePartPackets(&reading, tile)) != JP2_OK) return status;
-        // A stream cut short ends the pass like EOC: what has arrived is decoded.
+        if ((status = preparePacketPositions(reading, tile, &part)) != JP2_OK) return status;
+        if ((status = readTilePartPackets(reading, tile)) != JP2_OK) return status;
         if (part.nextTilePart == 0 || part.nextTilePart + 2 > length) return JP2_OK;
         if (part.nextTilePart <= offset) return JP2_ERROR_MALFORMED;
         uint32_t marker;
@@ -30,6 +33,20 @@ int readAllTileParts(DecoderInstance* decoder) {
         if (marker != kMarkerSot) return JP2_ERROR_MALFORMED;
         offset = part.nextTilePart;
     }
+    return JP2_OK;
+}
+
+// A stream cut short shows as packets that never arrived, besides those cut
+// inside (noted while they were read).
+int readAllTileParts(DecoderInstance* decoder) {
+    PacketReading reading{decoder->reader, decoder->geometry, decoder->memory, 0};
+    int status = readTileParts(decoder, &reading);
+    if (reading.streamCutShort) decoder->streamCutShort = 1;
+    const ImageGeometry* geometry = decoder->geometry;
+    for (uint32_t t = 0; status == JP2_OK && t < geometry->tileCount; ++t) {
+        if (!tilePacketsAllRead(&geometry->tiles[t], geometry->csiz)) decoder->streamCutShort = 1;
+    }
+    return status;
 }
 
 // The packed output line and the zoomed samples, for the widest tile.

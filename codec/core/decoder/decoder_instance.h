@@ -54,6 +54,7 @@ struct JP2_Decompress_Instance {
     corvane::OutputCallback* outputCallback;
     corvane::ScalingSettings* scaling;
     uint32_t imageDecoded;  // the image may be decoded once
+    uint32_t streamCutShort;  // Image found the stream ending inside a packet or before all packets
 };
 
 namespace corvane {

@@ -32,6 +32,7 @@ int imageProperty(const DecoderInstance* decoder, int32_t property, uint32_t c, 
         case JP2_Prop_TileOffsetY: *value = geometry->ytosiz; return JP2_OK;
         case JP2_Prop_ColourSpace: *value = output->colourSpace; return JP2_OK;
         case JP2_Prop_ByteOrder: *value = output->requestedByteOrder; return JP2_OK;
+        case JP2_Prop_Truncated: *value = decoder->streamCutShort; return JP2_OK;
         case JP2_Prop_WriteCallback:
             *value = reinterpret_cast<intptr_t>(decoder->outputCallback->write);
             return JP2_OK;

@@ -58,11 +58,11 @@ int decodeBlock(DecoderInstance* decoder, const TileComponent* component, const 
     CodeBlockDecoding decoding;
     decoding.width = block->width;
     decoding.height = block->height;
-    // Under a region shift s a block codes up to Mb + s planes, so its zero
-    // planes may exceed Mb by up to s; beyond that the block is malformed.
-    const int64_t planes = int64_t{part->bitPlanes} - int64_t{block->zeroBitPlanes};
-    decoding.magnitudePlanes = planes + component->roiShift < 0 ? -1 - int32_t{component->roiShift}
-                                                                : static_cast<int32_t>(planes);
+    // With a region shift the zero planes count from the band's planes plus the
+    // shift, so they may exceed the band's planes by up to the shift.
+    const int64_t planes = int64_t{part->bitPlanes} - block->zeroBitPlanes;
+    const int64_t fewestPlanes = -int64_t{component->roiShift} - 1;
+    decoding.magnitudePlanes = static_cast<int32_t>(planes < fewestPlanes ? fewestPlanes : planes);
     decoding.passes = block->passesIncluded;
     decoding.zeroCodingTable = tables->zeroCoding[kZeroCodingTableOfBand[band]];
     decoding.signTable = tables->sign;

@@ -5,13 +5,41 @@
 namespace corvane {
 
 void headerBitsStart(HeaderBitReader* reader, const uint8_t* data, uint32_t length) {
-    *reader = HeaderBitReader{data, length, 0, 0, 0, 0, 0};
+    headerBitsStartRefilling(reader, data, length, 0, nullptr);
 }
+
+void headerBitsStartRefilling(HeaderBitReader* reader, const uint8_t* data, uint32_t length, uint64_t dataOffset,
+                              const HeaderRefill* refill) {
+    *reader = HeaderBitReader{data, length, 0, 0, 0, 0, 0, dataOffset, refill, 0};
+}
+
+namespace {
+
+// Replaces the buffered bytes by those from `offset` on; false when there are
+// none (or the fetch failed, which the reader keeps).
+bool refillFrom(HeaderBitReader* reader, uint64_t offset) {
+    const HeaderRefill* refill = reader->refill;
+    if (!refill || reader->status != JP2_OK) return false;
+    uint32_t got = 0;
+    int status = refill->fetch(refill->context, offset, refill->buffer, refill->capacity, &got);
+    if (status != JP2_OK) {
+        reader->status = status;
+        return false;
+    }
+    if (got == 0) return false;
+    reader->data = refill->buffer;
+    reader->length = got < refill->capacity ? got : refill->capacity;
+    reader->dataOffset = offset;
+    reader->position = 0;
+    return true;
+}
+
+}  // namespace
 
 int readHeaderBit(HeaderBitReader* reader) {
     if (reader->ended) return -1;
     if (reader->bitsLeft == 0) {
-        if (reader->position >= reader->length) {
+        if (reader->position >= reader->length && !refillFrom(reader, reader->dataOffset + reader->length)) {
             reader->ended = 1;
             return -1;
         }
@@ -40,11 +68,18 @@ uint32_t readHeaderBits(HeaderBitReader* reader, uint32_t count, int endBit) {
     return value;
 }
 
-uint32_t headerBitsFinish(HeaderBitReader* reader) {
+uint64_t headerBitsFinish(HeaderBitReader* reader) {
     reader->bitsLeft = 0;
-    uint32_t length = reader->position;
+    uint64_t length = reader->dataOffset + reader->position;
     if (reader->lastByte == 0xFF) ++length;
     return length;
+}
+
+bool headerBitsBytesAre(HeaderBitReader* reader, uint64_t offset, uint8_t first, uint8_t second) {
+    bool buffered = offset >= reader->dataOffset && offset - reader->dataOffset + 2 <= reader->length;
+    if (!buffered && (!refillFrom(reader, offset) || reader->length < 2)) return false;
+    const uint8_t* bytes = reader->data + (offset - reader->dataOffset);
+    return bytes[0] == first && bytes[1] == second;
 }
 
 void headerBitsStartWriting(HeaderBitWriter* writer, uint8_t* data, uint32_t capacity) {

@@ -100,8 +100,9 @@ int readCodeBlocks(HeaderBitReader* bits, const PacketHeaderPlace* place) {
 }  // namespace
 
 int decodePacketHeader(const PacketHeaderPlace* place, const uint8_t* data, uint32_t length,
-                       uint32_t* headerLength) {
+                       const HeaderRefill* refill, uint64_t* headerLength, bool* cutShort) {
     *headerLength = 0;
+    *cutShort = false;
     Precinct* precinct = place->precinct;
     if (precinct->empty) return JP2_OK;
     uint32_t start = 0;
@@ -110,14 +111,15 @@ int decodePacketHeader(const PacketHeaderPlace* place, const uint8_t* data, uint
     if (place->layer == 0) resetTagTrees(precinct, place->resolution->bandCount);
 
     HeaderBitReader bits;
-    headerBitsStart(&bits, data + start, length - start);
+    headerBitsStartRefilling(&bits, data + start, length - start, start, refill);
     if (readHeaderBits(&bits, 1, 0)) {
         int status = readCodeBlocks(&bits, place);
         if (status != JP2_OK) return status;
     }
-    uint32_t end = start + headerBitsFinish(&bits);
-    if (place->tile->usesEph && end + 2 <= length && data[end] == kMarkerPrefix && data[end + 1] == kEphSecondByte)
-        end += 2;
+    *cutShort = bits.ended != 0;
+    uint64_t end = headerBitsFinish(&bits);
+    if (place->tile->usesEph && headerBitsBytesAre(&bits, end, kMarkerPrefix, kEphSecondByte)) end += 2;
+    if (bits.status != JP2_OK) return bits.status;
     *headerLength = end;
     return JP2_OK;
 }

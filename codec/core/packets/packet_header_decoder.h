@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/packets/header_bits.h"
 #include "core/tile.h"
 
 namespace corvane {
@@ -17,11 +18,13 @@ struct PacketHeaderPlace {
     CodeBlockStyle style;
 };
 
-// Decodes the header in `data` (at most `length` bytes) and records every
-// code-block's passes, bytes and segment lengths for the layer. `headerLength`
-// receives the bytes the header occupies, SOP and EPH markers included. A
-// header that runs out of bytes ends there: the blocks not reached get nothing.
+// Decodes the header that starts with `data` (`length` bytes buffered, the
+// rest through `refill` when it is not null) and records every code-block's
+// passes, bytes and segment lengths for the layer. `headerLength` receives the
+// bytes the header occupies, SOP and EPH markers included. A header that runs
+// out of bytes ends there: the blocks not reached get nothing, and `cutShort`
+// is set. A failed refill's status is returned.
 int decodePacketHeader(const PacketHeaderPlace* place, const uint8_t* data, uint32_t length,
-                       uint32_t* headerLength);
+                       const HeaderRefill* refill, uint64_t* headerLength, bool* cutShort);
 
 }  // namespace corvane

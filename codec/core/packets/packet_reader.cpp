@@ -9,36 +9,49 @@ namespace {
 
 constexpr uint32_t kSopSegmentBytes = 6;
 
-// Fetches up to `wanted` header bytes at the tile's header position.
-int fetchHeaderBytes(const PacketReading* reading, Tile* tile, uint8_t* buffer, uint32_t wanted, uint32_t* got) {
+// Fetches up to `wanted` header bytes at `position` in the tile's header data.
+int fetchHeaderBytes(PacketReading* reading, Tile* tile, uint64_t position, uint8_t* buffer, uint32_t wanted,
+                     uint32_t* got) {
     PacketPositions* positions = &tile->positions;
-    uint64_t available = positions->headerEnd > positions->headerPosition
-                             ? positions->headerEnd - positions->headerPosition : 0;
+    uint64_t available = positions->headerEnd > position ? positions->headerEnd - position : 0;
     uint64_t count = available < wanted ? available : wanted;
     *got = 0;
     if (count == 0) return JP2_OK;
     if (positions->headerSource == kHeadersInStream) {
-        int status = readBytes(reading->reader, positions->headerPosition, buffer, count);
+        int status = readBytes(reading->reader, position, buffer, count);
         if (status != JP2_OK) return status;
         *got = static_cast<uint32_t>(count);
         return JP2_OK;
     }
     const PackedHeaderTable* table = positions->headerSource == kHeadersInTileChunks
                                          ? &tile->packedHeaders : &reading->geometry->packedHeaders;
-    int64_t copied = packedHeadersRead(table, reading->reader, positions->headerPosition, buffer, count);
+    int64_t copied = packedHeadersRead(table, reading->reader, position, buffer, count);
     if (copied < 0) return static_cast<int>(copied);
     *got = static_cast<uint32_t>(copied);
     return JP2_OK;
 }
 
-bool markerAt(const PacketReading* reading, uint64_t offset, uint32_t marker) {
+struct HeaderSource {
+    PacketReading* reading;
+    Tile* tile;
+};
+
+// A header longer than the precinct's work buffer (one length per pass makes
+// them long) is read on from where the buffered part ends.
+int fetchMoreHeader(void* context, uint64_t offset, uint8_t* buffer, uint32_t capacity, uint32_t* got) {
+    auto* source = static_cast<HeaderSource*>(context);
+    return fetchHeaderBytes(source->reading, source->tile, source->tile->positions.headerPosition + offset, buffer,
+                            capacity, got);
+}
+
+bool markerAt(PacketReading* reading, uint64_t offset, uint32_t marker) {
     uint32_t value;
     return readU16(reading->reader, offset, &value) == JP2_OK && value == marker;
 }
 
 // The tile-part's packets end where its header bytes end; a tile-part that runs
 // to the end of the stream ends at EOC.
-bool tilePartExhausted(const PacketReading* reading, const Tile* tile) {
+bool tilePartExhausted(PacketReading* reading, const Tile* tile) {
     const PacketPositions* positions = &tile->positions;
     if (positions->headerPosition >= positions->headerEnd) return true;
     return positions->headerSource == kHeadersInStream && positions->runsToEnd &&
@@ -46,9 +59,10 @@ bool tilePartExhausted(const PacketReading* reading, const Tile* tile) {
 }
 
 // Notes where each contributing code-block's bytes for the layer lie, cut to the
-// tile-part's data.
-void recordBodies(Tile* tile, const Resolution* resolution, Precinct* precinct, uint32_t layer) {
+// tile-part's data; false when some were cut.
+bool recordBodies(Tile* tile, const Resolution* resolution, Precinct* precinct, uint32_t layer) {
     PacketPositions* positions = &tile->positions;
+    bool whole = true;
     for (uint32_t b = 0; b < resolution->bandCount; ++b) {
         PrecinctBand* part = &precinct->bands[b];
         uint64_t blocks = uint64_t{part->blocksAcross} * part->blocksDown;
@@ -58,6 +72,7 @@ void recordBodies(Tile* tile, const Resolution* resolution, Precinct* precinct, 
             if (claimed == 0) continue;
             uint64_t available = positions->bodyEnd > positions->bodyPosition
                                      ? positions->bodyEnd - positions->bodyPosition : 0;
+            if (available < claimed) whole = false;
             uint32_t length = static_cast<uint32_t>(available < claimed ? available : claimed);
             block->layerStreamOffsets[layer] = static_cast<uint32_t>(positions->bodyPosition);
             block->layerBytes[layer] = length;
@@ -66,9 +81,10 @@ void recordBodies(Tile* tile, const Resolution* resolution, Precinct* precinct, 
             positions->bodyPosition += length;
         }
     }
+    return whole;
 }
 
-int readPacket(const PacketReading* reading, Tile* tile, const PacketAddress* packet) {
+int readPacket(PacketReading* reading, Tile* tile, const PacketAddress* packet) {
     TileComponent* component = &tile->components[packet->component];
     Resolution* resolution = &component->resolutions[packet->resolution];
     Precinct* precinct = &resolution->precincts[packet->precinct];
@@ -79,18 +95,23 @@ int readPacket(const PacketReading* reading, Tile* tile, const PacketAddress* pa
     PacketPositions* positions = &tile->positions;
     PacketHeaderBuffer* work = &precinct->headerBuffers[0];
     uint32_t got;
-    int status = fetchHeaderBytes(reading, tile, work->data, work->size, &got);
+    int status = fetchHeaderBytes(reading, tile, positions->headerPosition, work->data, work->size, &got);
     if (status != JP2_OK) return status;
     PacketHeaderPlace place{tile, resolution, packet->resolution, precinct, packet->layer, component->style};
-    uint32_t headerLength;
-    if ((status = decodePacketHeader(&place, work->data, got, &headerLength)) != JP2_OK) return status;
+    HeaderSource source{reading, tile};
+    const HeaderRefill refill{fetchMoreHeader, &source, work->data, work->size};
+    uint64_t headerLength;
+    bool headerCut;
+    if ((status = decodePacketHeader(&place, work->data, got, &refill, &headerLength, &headerCut)) != JP2_OK)
+        return status;
+    if (headerCut) reading->streamCutShort = 1;
     positions->headerPosition += headerLength;
     if (positions->headerSource == kHeadersInStream) {
         positions->bodyPosition = positions->headerPosition;
     } else if (tile->usesSop && markerAt(reading, positions->bodyPosition, kMarkerSop)) {
         positions->bodyPosition += kSopSegmentBytes;
     }
-    recordBodies(tile, resolution, precinct, packet->layer);
+    if (!recordBodies(tile, resolution, precinct, packet->layer)) reading->streamCutShort = 1;
     if (positions->headerSource == kHeadersInStream) positions->headerPosition = positions->bodyPosition;
     return JP2_OK;
 }
@@ -119,6 +140,22 @@ bool nextWindow(const ImageGeometry* geometry, Tile* tile, ProgressionWindow* wi
 
 }  // namespace
 
+bool tilePacketsAllRead(const Tile* tile, uint32_t componentCount) {
+    for (uint32_t c = 0; c < componentCount; ++c) {
+        const TileComponent* component = &tile->components[c];
+        for (uint32_t r = 0; r <= component->levels; ++r) {
+            const Resolution* resolution = &component->resolutions[r];
+            const uint64_t precincts = uint64_t{resolution->precinctsAcross} * resolution->precinctsDown;
+            for (uint64_t p = 0; p < precincts; ++p) {
+                for (uint32_t l = 0; l < tile->layers; ++l) {
+                    if (!resolution->precincts[p].layerRead[l]) return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 uint32_t largestLevelCount(const ImageGeometry* geometry) {
     uint32_t largest = 0;
     for (uint32_t t = 0; t < geometry->tileCount; ++t) {
@@ -130,7 +167,7 @@ uint32_t largestLevelCount(const ImageGeometry* geometry) {
     return largest;
 }
 
-int preparePacketPositions(const PacketReading* reading, Tile* tile, const TilePart* part) {
+int preparePacketPositions(PacketReading* reading, Tile* tile, const TilePart* part) {
     ImageGeometry* geometry = reading->geometry;
     PacketPositions* positions = &tile->positions;
     uint64_t streamEnd = streamLength(reading->reader);
@@ -163,7 +200,7 @@ int preparePacketPositions(const PacketReading* reading, Tile* tile, const TileP
     return JP2_OK;
 }
 
-int readTilePartPackets(const PacketReading* reading, Tile* tile) {
+int readTilePartPackets(PacketReading* reading, Tile* tile) {
     ImageGeometry* geometry = reading->geometry;
     const MemoryCallbacks* memory = &reading->memory;
     while (!tile->packetsDone) {

@@ -18,14 +18,18 @@ struct PacketReading {
     StreamReader* reader;
     ImageGeometry* geometry;
     MemoryCallbacks memory;
+    uint32_t streamCutShort;  // set when a packet's header or body ran past the stream's end
 };
 
 // Where the packets of the tile-part just parsed come from and where they end.
-int preparePacketPositions(const PacketReading* reading, Tile* tile, const TilePart* part);
+int preparePacketPositions(PacketReading* reading, Tile* tile, const TilePart* part);
 
 // Reads the tile-part's packets in the tile's progression, window after window,
 // until the tile-part's data ends or every window is done.
-int readTilePartPackets(const PacketReading* reading, Tile* tile);
+int readTilePartPackets(PacketReading* reading, Tile* tile);
+
+// Whether every packet of the tile (every precinct and layer) has been read.
+bool tilePacketsAllRead(const Tile* tile, uint32_t componentCount);
 
 // The largest number of decomposition levels of any tile-component.
 uint32_t largestLevelCount(const ImageGeometry* geometry);

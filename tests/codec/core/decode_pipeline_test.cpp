@@ -192,12 +192,59 @@ TEST_F(DecodePipeline, EveryAllocationFailureOfTheImageIsReportedWithoutLeaks) {
     }
 }
 
-TEST_F(DecodePipeline, ATruncatedStreamDecodesWhatArrived) {
-    std::vector<uint8_t> bytes = readFile(conformanceInput("a1_mono.j2c"));
-    bytes.resize(bytes.size() / 2);
-    ASSERT_EQ(open(bytes), JP2_OK);
-    ASSERT_EQ(decode(), JP2_OK);
-    EXPECT_FALSE(recorder_.segments.empty());
+// Offsets of the tile-parts, from the first SOT marker on along their lengths.
+std::vector<size_t> tilePartOffsets(const std::vector<uint8_t>& bytes) {
+    std::vector<size_t> offsets;
+    size_t at = 0;
+    while (at + 1 < bytes.size() && !(bytes[at] == 0xFF && bytes[at + 1] == 0x90)) ++at;
+    while (at + 12 <= bytes.size() && bytes[at] == 0xFF && bytes[at + 1] == 0x90) {
+        offsets.push_back(at);
+        size_t length = size_t{bytes[at + 6]} << 24 | size_t{bytes[at + 7]} << 16 | size_t{bytes[at + 8]} << 8 | bytes[at + 9];
+        if (length == 0) break;
+        at += length;
+    }
+    return offsets;
+}
+
+TEST_F(DecodePipeline, AStreamCutShortDecodesWhatArrivedAndSaysSo) {
+    const std::vector<uint8_t> whole = readFile(conformanceInput("a3_mono.j2c"));
+    const std::vector<size_t> parts = tilePartOffsets(whole);
+    ASSERT_EQ(parts.size(), 6u);
+    auto upTo = [&](size_t end) { return std::vector<uint8_t>(whole.begin(), whole.begin() + end); };
+    std::vector<uint8_t> cutThenEoc = upTo(parts[1] - 7);
+    cutThenEoc.insert(cutThenEoc.end(), {0xFF, 0xD9});
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        intptr_t truncated;
+    };
+    const Case cases[] = {
+        {"whole", whole, 0},
+        {"without EOC", upTo(whole.size() - 2), 0},
+        {"half", upTo(whole.size() / 2), 1},
+        {"before the second tile-part", upTo(parts[1]), 1},
+        {"inside the second SOT segment", upTo(parts[1] + 5), 1},
+        {"inside a packet, then EOC", cutThenEoc, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryStream stream{c.bytes};
+        CountingMemory memory;
+        JP2_Decompress_Handle handle = nullptr;
+        ASSERT_EQ(startDecoder(stream, memory, &handle), JP2_OK);
+        JP2_Property_Value truncated = 77;
+        EXPECT_EQ(JP2_Decompress_GetProp(handle, JP2_Prop_Truncated, &truncated, -1, -1), JP2_OK);
+        EXPECT_EQ(truncated, 0) << "before the image is decoded";
+        Recorder recorder;
+        JP2_Decompress_SetProp(handle, JP2_Prop_WriteCallback, reinterpret_cast<intptr_t>(record));
+        JP2_Decompress_SetProp(handle, JP2_Prop_WriteContext, reinterpret_cast<intptr_t>(&recorder));
+        EXPECT_EQ(JP2_Decompress_Image(handle), JP2_OK);
+        EXPECT_FALSE(recorder.segments.empty());
+        EXPECT_EQ(JP2_Decompress_GetProp(handle, JP2_Prop_Truncated, &truncated, -1, -1), JP2_OK);
+        EXPECT_EQ(truncated, c.truncated);
+        EXPECT_EQ(JP2_Decompress_End(handle), JP2_OK);
+        EXPECT_TRUE(memory.live.empty());
+    }
 }
 
 }  // namespace

@@ -135,6 +135,7 @@ TEST_F(OpenDecoder, AnswersTheImageProperties) {
     EXPECT_EQ(get(JP2_Prop_TileOffsetX), 0);
     EXPECT_EQ(get(JP2_Prop_ColourSpace), JP2_ColourSpace_Grey);
     EXPECT_EQ(get(JP2_Prop_ByteOrder), JP2_ByteOrder_LeastSignificantFirst);
+    EXPECT_EQ(get(JP2_Prop_Truncated), 0);  // nothing decoded yet
 }
 
 TEST_F(OpenDecoder, AnswersTheTileAndTileComponentProperties) {
@@ -157,6 +158,7 @@ TEST_F(OpenDecoder, GetPropChecksInTheirOrder) {
     const Case cases[] = {
         {JP2_Prop_Width, -1, 0, JP2_OK},                 // the tile index is not used
         {JP2_Prop_Components, 99, 99, JP2_OK},           // neither index is used
+        {JP2_Prop_Truncated, 99, 99, JP2_OK},
         {JP2_Prop_BlockWidth, -1, 0, JP2_ERROR_TILE_INDEX},
         {JP2_Prop_BlockWidth, 6, 0, JP2_ERROR_TILE_INDEX},
         {JP2_Prop_Width, 0, 2, JP2_ERROR_COMPONENT_INDEX},
@@ -196,6 +198,7 @@ TEST_F(OpenDecoder, SetPropAcceptsOnlyWritablePropertiesAndValues) {
         {JP2_Prop_Width, 5, JP2_ERROR_READ_ONLY_PROPERTY},
         {JP2_Prop_GridWidth, 5, JP2_ERROR_READ_ONLY_PROPERTY},
         {JP2_Prop_TileMarkers, 0, JP2_ERROR_READ_ONLY_PROPERTY},
+        {JP2_Prop_Truncated, 0, JP2_ERROR_READ_ONLY_PROPERTY},
         {76, 0, JP2_ERROR_READ_ONLY_PROPERTY},
         {JP2_Prop_Tiles, 1, JP2_ERROR_UNKNOWN_PROPERTY},
         {17, 1, JP2_ERROR_UNKNOWN_PROPERTY},

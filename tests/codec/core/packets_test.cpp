@@ -161,11 +161,15 @@ TEST_F(PacketRoundTrip, EveryProgressionOrderReadsBackWhatWasWritten) {
         uint32_t order;
         bool sop, eph, terminate;
         std::vector<uint8_t> precincts;
+        uint32_t mostPassesPerLayer;
     };
+    // The last case's headers carry a length per pass and outgrow the reader's
+    // work buffer of 512 + 10 bytes per code-block.
     const Case cases[] = {
-        {0, false, false, false, {}},         {1, true, false, false, {0x22, 0x33, 0x44}},
-        {2, false, true, true, {0x11, 0x22, 0x33}}, {3, true, true, false, {0x21, 0x32, 0x43}},
-        {4, false, false, true, {0x33, 0x33, 0x44}}, {2, true, true, false, {}},
+        {0, false, false, false, {}, 40},                {1, true, false, false, {0x22, 0x33, 0x44}, 40},
+        {2, false, true, true, {0x11, 0x22, 0x33}, 4},   {3, true, true, false, {0x21, 0x32, 0x43}, 40},
+        {4, false, false, true, {0x33, 0x33, 0x44}, 4},  {2, true, true, false, {}, 40},
+        {0, true, true, true, {}, 60},
     };
     std::mt19937 random(3);
     for (const Case& c : cases) {
@@ -199,7 +203,7 @@ TEST_F(PacketRoundTrip, EveryProgressionOrderReadsBackWhatWasWritten) {
             uint32_t pass = 0;
             block->zeroBitPlanes = random() % 5;
             for (uint32_t l = 0; l < layers; ++l) {
-                uint32_t passes = random() % 3 == 0 ? 0 : 1 + random() % (c.terminate ? 4 : 40);
+                uint32_t passes = random() % 3 == 0 ? 0 : 1 + random() % c.mostPassesPerLayer;
                 if (c.terminate && pass + passes > kCodeBlockSegmentCapacity) passes = 0;
                 block->layerPasses[l] = passes;
                 block->layerBufferPositions[l] = static_cast<uint32_t>(bytes.size());
@@ -235,7 +239,7 @@ TEST_F(PacketRoundTrip, EveryProgressionOrderReadsBackWhatWasWritten) {
         TilePart part;
         ASSERT_EQ(parseTilePartHeader(reader, sot, &part), JP2_OK);
         Tile* readTile = &reader->geometry->tiles[0];
-        PacketReading reading{reader->reader, reader->geometry, reader->memory};
+        PacketReading reading{reader->reader, reader->geometry, reader->memory, 0};
         ASSERT_EQ(preparePacketPositions(&reading, readTile, &part), JP2_OK);
         ASSERT_EQ(readTilePartPackets(&reading, readTile), JP2_OK);
         EXPECT_EQ(readTile->positions.bodyPosition, sot + 14 + packets.size());

@@ -43,6 +43,7 @@ TEST(DecodeCodeBlock, RefusesWhatItCannotDecodeSafelyAndLeavesTheOutput) {
         {"irreversible planes above 29", 30, 0, kReconstructIrreversible, 1, {}, 1},
         {"region shift lifts the planes above 30", 28, 3, kReconstructReversible, 1, {}, 1},
         {"negative plane count", -1, 0, kReconstructReversible, 1, {}, 1},
+        {"zero planes beyond the band's planes and the region shift", -6, 5, kReconstructReversible, 1, {}, 1},
         {"unknown reconstruction", 4, 0, 2, 1, {}, 1},
         {"a pass per segment beyond the list", 21, 0, kReconstructReversible, 61, terminateEachPass, 60},
         {"no segment for the first pass", 4, 0, kReconstructReversible, 1, {}, 0},

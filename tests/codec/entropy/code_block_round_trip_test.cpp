@@ -125,5 +125,36 @@ TEST(RoundTripRoi, BackgroundKeepsItsValuesAndTheRegionIsShiftedDown) {
     }
 }
 
+TEST(RoundTripRoi, UnscaledValuesDecodeUnderAShiftAboveThemAndAreRefusedUnderOneBelow) {
+    // A block coded without scaling whose zero bit-planes still count the shift,
+    // as a peer writes it: the plane count less the shift goes below zero.
+    std::mt19937 random(5);
+    CoefficientBlock block = makeBlock(12, 9);
+    for (uint32_t x = 0; x < 12; ++x) {
+        for (uint32_t y = 0; y < 9; ++y) sampleAt(block, x, y) = (random() % 45) | ((random() & 1u) ? kSignBit : 0);
+    }
+    const EncodedBlock encoded = encodeBlock(block, CodeBlockStyle{});
+    ASSERT_EQ(6u, encoded.planes);
+    struct Case {
+        uint8_t shift;
+        int32_t status;
+    };
+    // Values up to 44 lie below 2^6, so shifts of 6 and more leave them all
+    // background; below that, values above 2^shift carry bits under it.
+    for (const Case& c : {Case{6, 0}, Case{20, 0}, Case{40, 0}, Case{5, -19}, Case{1, -19}}) {
+        for (uint8_t mode : {kReconstructReversible, kReconstructIrreversible}) {
+            DecodeSetup setup;
+            setup.reconstruction = mode;
+            setup.roiShift = c.shift;
+            std::vector<uint32_t> decoded;
+            ASSERT_EQ(c.status, decodeTruncated(encoded, 12, 9, encoded.passes, setup, &decoded))
+                << "shift " << int(c.shift) << " mode " << int(mode);
+            if (c.status != 0) continue;
+            EXPECT_EQ(expectedDecoding(block, encoded.planes, encoded.passes, false, mode, 0), decoded)
+                << "shift " << int(c.shift) << " mode " << int(mode);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace corvane

@@ -234,7 +234,7 @@ public:
         TilePart part;
         EXPECT_EQ(parseTilePartHeader(reader, sot, &part), JP2_OK);
         Tile* readTile = &reader->geometry->tiles[0];
-        PacketReading reading{reader->reader, reader->geometry, reader->memory};
+        PacketReading reading{reader->reader, reader->geometry, reader->memory, 0};
         EXPECT_EQ(preparePacketPositions(&reading, readTile, &part), JP2_OK);
         EXPECT_EQ(readTilePartPackets(&reading, readTile), JP2_OK);
         EXPECT_EQ(readTile->positions.bodyPosition, sot + 14 + packets.size());
