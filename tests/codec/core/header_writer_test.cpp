@@ -54,7 +54,7 @@ struct HeaderCase {
     std::vector<uint32_t> mainMarkers;       // after SOC and SIZ
     std::vector<uint32_t> firstTileMarkers;  // between SOT and SOD
     std::vector<uint8_t> roiShifts;          // per component, tile 0 only
-    bool decodable = true;                   // the project's decoder takes sampled components as unsupported
+    bool decodable = true;                   // all components sampled at 1
 };
 
 void PrintTo(const HeaderCase& item, std::ostream* out) {
@@ -256,6 +256,8 @@ protected:
 };
 
 class HeaderWriting : public WrittenFile, public ::testing::WithParamInterface<HeaderCase> {};
+// The project's decoder takes sampled components as unsupported, so it reads only the others.
+class DecodedHeaders : public HeaderWriting {};
 
 TEST_P(HeaderWriting, WritesTheSegmentsThatAreNeeded) {
     const HeaderCase& item = GetParam();
@@ -273,9 +275,8 @@ TEST_P(HeaderWriting, WritesTheSegmentsThatAreNeeded) {
 }
 
 // Everything the decoder answers about the file is what the encoder was told.
-TEST_P(HeaderWriting, TheDecoderReadsWhatWasSet) {
+TEST_P(DecodedHeaders, TheDecoderReadsWhatWasSet) {
     const HeaderCase& item = GetParam();
-    if (!item.decodable) GTEST_SKIP() << "sampled components are not decoded";
     start(item.components);
     item.configure(encoder_);
     buildRecords(item.roiShifts);
@@ -339,7 +340,7 @@ std::vector<DumpedComponent> dumpComponents(const std::string& report, const cha
     return components;
 }
 
-TEST_P(HeaderWriting, OpenJpegReadsTheMainHeader) {
+TEST_P(HeaderWriting, OpenJpegReadsTheMainHeaderAndDecodesTheFile) {
     const HeaderCase& item = GetParam();
     start(item.components);
     item.configure(encoder_);
@@ -351,9 +352,15 @@ TEST_P(HeaderWriting, OpenJpegReadsTheMainHeader) {
                                                  static_cast<std::streamsize>(output_.bytes.size()));
     int status = -1;
     std::string report = runCommand("opj_dump -i '" + path + "' 2>&1", &status);
-    std::remove(path.c_str());
+    // The whole file, every tile-part included, decodes (to a flat image: the packets are empty).
+    std::string decoded = ::testing::TempDir() + "header_" + item.name + ".pgx";
+    int decodeStatus = -1;
+    std::string decoding = runCommand("opj_decompress -i '" + path + "' -o '" + decoded + "' 2>&1", &decodeStatus);
+    std::system(("rm -f '" + path + "' '" + ::testing::TempDir() + "header_" + item.name + "'*.pgx").c_str());
     ASSERT_EQ(status, 0) << report;
     ASSERT_EQ(report.find("ERROR"), std::string::npos) << report;
+    EXPECT_EQ(decodeStatus, 0) << decoding;
+    EXPECT_EQ(decoding.find("ERROR"), std::string::npos) << decoding;
 
     const EncoderImage* image = encoder_->image;
     std::vector<DumpedComponent> sampled = dumpComponents(report, "component ");
@@ -484,8 +491,19 @@ const HeaderCase kHeaderCases[] = {
      {kQcd, kQcc, kCod, kCoc}, {}, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, HeaderWriting, ::testing::ValuesIn(kHeaderCases),
-                         [](const ::testing::TestParamInfo<HeaderCase>& info) { return info.param.name; });
+std::string headerCaseName(const ::testing::TestParamInfo<HeaderCase>& info) {
+    return info.param.name;
+}
+
+std::vector<HeaderCase> decodableCases() {
+    std::vector<HeaderCase> cases;
+    for (const HeaderCase& item : kHeaderCases)
+        if (item.decodable) cases.push_back(item);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HeaderWriting, ::testing::ValuesIn(kHeaderCases), headerCaseName);
+INSTANTIATE_TEST_SUITE_P(Table, DecodedHeaders, ::testing::ValuesIn(decodableCases()), headerCaseName);
 
 // The later tile-parts of tiled cases carry what differs from tile 0.
 TEST_F(WrittenFile, TilePartHeadersCarryWhatDiffersFromTileZero) {
