@@ -105,11 +105,11 @@ enum {
     JP2_Prop_EncodedLayers = 62,  /* t, read only: always 1, the one layer the encoder writes */
     JP2_Prop_TargetSize = 63,     /* E only: bytes of the whole output; 0 keeps every coding pass */
     JP2_Prop_Layers = 65,         /* D only, t: number of quality layers */
-    JP2_Prop_Truncated = 66,      /* D only, read only, after JP2_Decompress_Image: 1 when the
-                                     stream ended before its last tile-part or inside a packet
-                                     (some packet never arrived or arrived cut), so part of the
-                                     image was decoded from what arrived and the rest is missing;
-                                     else 0 (and 0 before the image is decoded) */
+    JP2_Prop_Truncated = 66,      /* D only, read only, after JP2_Decompress_Image: 1 when the stream
+                                     ended before its last tile-part or inside a packet (some packet
+                                     never arrived or arrived cut), so part of the image was decoded
+                                     from what arrived and the rest is missing; else 0 (and 0 before
+                                     the image is decoded) */
     JP2_Prop_GuardBits = 70,      /* t and c: 0 to 7 */
     JP2_Prop_Reversible = 71,     /* t and c: 1 for 5/3, 0 for 9/7 */
     JP2_Prop_Levels = 72,         /* t and c: decomposition levels, E: 0 to 16 */
