@@ -5,7 +5,7 @@
 
 #include "hostapi/results.h"
 #include "hostapi/selectors.h"
-#include "image_io/image_files.h"
+#include "document_files.h"
 #include "platform/script_backend.h"
 #include "plugin_reading.h"
 #include "plugin_writing.h"
@@ -89,13 +89,26 @@ Document openInput(HostContext& host, const std::string& path, std::string* sour
                                [&](const auto& plugin) { return plugin->readsExtension(extension); });
     if (!claimed && isHostFormat(extension)) {
         *source = "the host's own reader";
-        return readImageFile(path);
+        return readImageFile(path, host.cancelled);
     }
     const PluginLibrary* plugin = findReader(host, path);
     if (!plugin) throw HostFailure("no plug-in can open " + path);
     *source = plugin->fileName() + " (" + plugin->description().name + ")";
     OpenedDocument opened = readWithPlugin(host, *plugin, path);
     return std::move(*opened.document);
+}
+
+// The save choices go into the dialogs only now that the document is open:
+// alpha options mean nothing to a document without alpha.
+void queueSaveActions(HostContext& host, const Document& document, const std::string& input) {
+    JngSaveChoices choices = host.jngChoices;
+    if (document.extraPlaneCount() == 0 && (choices.alphaAsJpeg || choices.alphaQuality)) {
+        if (host.warn) host.warn(input + " has no alpha channel: the --jng-alpha options are ignored");
+        choices.alphaAsJpeg.reset();
+        choices.alphaQuality.reset();
+    }
+    if (choices.any()) platform::script::queueActions(jngDialogActions(choices));
+    platform::script::queueActions(host.saveActions);
 }
 
 }  // namespace
@@ -149,11 +162,12 @@ int describeFile(HostContext& host, const std::string& path, std::ostream& out) 
     bool claimed = std::any_of(host.plugins.begin(), host.plugins.end(),
                                [&](const auto& plugin) { return plugin->readsExtension(extension); });
     if (!claimed && isHostFormat(extension)) {
-        Document document = readImageFile(path);
+        ImageFileDescription document = describeImageFile(path);
         out << "opened by: the host's own reader\n";
-        out << "size: " << document.width() << " x " << document.height() << "\n";
-        out << "mode: " << describeMode(document) << ", source samples up to " << document.sourceMaximum() << "\n";
-        out << "planes: " << document.planeCount() << "\n";
+        out << "size: " << document.width << " x " << document.height << "\n";
+        out << "mode: " << describeMode(document.colour, document.bitsPerSample) << ", samples up to "
+            << document.maximum << "\n";
+        out << "planes: " << document.planes << "\n";
         return 0;
     }
     const PluginLibrary* plugin = findReader(host, path);
@@ -169,15 +183,21 @@ int describeFile(HostContext& host, const std::string& path, std::ostream& out) 
 int convertFile(HostContext& host, const std::string& input, const std::string& output, std::ostream& out) {
     const PluginLibrary* writer = findWriter(host, output);
     if (!writer && !isHostFormat(extensionOf(output))) {
-        throw HostFailure("the host writes PNG, PNM (pnm, pgm, ppm) and PGX; ." + extensionOf(output) +
-                          " is none of them, and no plug-in writes it");
+        std::string known = imagefiles::knownExtensionsText();
+        for (const auto& plugin : host.plugins) {
+            for (const std::string& extension : plugin->description().writeExtensions) known += " ." + extension;
+        }
+        std::string extension = extensionOf(output);
+        throw HostFailure(output + ": " + (extension.empty() ? "the name has no extension" : "." + extension + " is no known extension") +
+                          "; the known ones are " + known);
     }
     std::string source;
     Document document = openInput(host, input, &source);
+    queueSaveActions(host, document, input);
     if (writer) {
         writeWithPlugin(host, *writer, document, output);
     } else {
-        writeImageFile(document, output, host.warn);
+        writeImageFile(document, output, host.warn, host.cancelled);
     }
     out << input << " -> " << output << ": " << document.width() << " x " << document.height() << ", "
         << describeMode(document) << ", " << document.planeCount() << " plane" << (document.planeCount() == 1 ? "" : "s")

@@ -39,7 +39,12 @@ void removePendingFilesOnInterrupt() {
     struct sigaction action = {};
     action.sa_handler = removeAndEnd;
     action.sa_mask = interruptingSet();
-    for (int signal : kInterruptingSignals) ::sigaction(signal, &action, nullptr);
+    for (int signal : kInterruptingSignals) {
+        // A signal the program was started to ignore (nohup) stays ignored.
+        struct sigaction current = {};
+        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 InterruptsHeld::InterruptsHeld() {

@@ -26,7 +26,7 @@ encoded=0
 encode_and_check() {
   local name=$1
   shift
-  echo "\$ jp2codec encode kodak.png $name $*"
+  echo "\$ jp2codec encode kodak.png $name${*:+ $*}"
   if ! "$build/bin/jp2codec" encode "$images/kodak.png" "$out/$name" "$@"; then
     echo "  (the encoder refused; nothing was written)"
     return
@@ -35,8 +35,13 @@ encode_and_check() {
   echo "  $(stat -c %s "$out/$name") bytes (the PNG has $(stat -c %s "$images/kodak.png"))"
   echo "\$ opj_decompress -i $name -o ${name%.*}-opj.png"
   if opj_decompress -i "$out/$name" -o "$out/${name%.*}-opj.png" >/dev/null 2>&1; then
-    echo "  PSNR against kodak.png: $(/usr/bin/compare -metric PSNR "$images/kodak.png" \
-      "$out/${name%.*}-opj.png" null: 2>&1) dB"
+    local psnr
+    psnr=$(/usr/bin/compare -metric PSNR "$images/kodak.png" "$out/${name%.*}-opj.png" null: 2>&1 || true)
+    if [ "$psnr" = inf ]; then
+      echo "  identical to kodak.png, sample for sample"
+    else
+      echo "  PSNR against kodak.png: $psnr dB"
+    fi
   else
     echo "  OpenJPEG could not decode it: that is a fault."
   fi

@@ -6,57 +6,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "signal/inverse_wavelet_53.h"
 #include "signal/inverse_wavelet_97.h"
+#include "plain_wavelet.h"
 
 namespace {
 
-constexpr uint32_t kSide = 2048;
-constexpr uint32_t kLevels = 5;
-
-template <typename T>
-std::vector<T> randomPlane(T magnitude) {
-    std::mt19937 random(2048);
-    std::uniform_int_distribution<int32_t> value(-static_cast<int32_t>(magnitude), static_cast<int32_t>(magnitude));
-    std::vector<T> plane(uint64_t{kSide} * kSide);
-    for (T& v : plane) v = static_cast<T>(value(random));
-    return plane;
-}
-
-int64_t mirrored(int64_t i, int64_t count) {
-    const int64_t period = 2 * (count - 1);
-    int64_t m = i % period;
-    if (m < 0) m += period;
-    return m < count ? m : period - m;
-}
-
-// One line of `count` samples `step` apart whose first sample has position
-// parity `parity`: gathered with `margin` mirrored samples on each side into
-// `line`, lifted in place by `lift`, scattered back.
-template <typename T, typename Lift>
-void synthesizeLine(T* first, uint64_t step, int64_t count, int64_t parity, int64_t margin, std::vector<T>* line,
-                    Lift lift) {
-    line->resize(count + 2 * margin);
-    for (int64_t i = -margin; i < count + margin; ++i) (*line)[i + margin] = first[mirrored(i, count) * step];
-    lift(line->data(), count + 2 * margin, (parity + margin) & 1);
-    for (int64_t i = 0; i < count; ++i) first[i * step] = (*line)[i + margin];
-}
-
-// The levels of a plane at the grid origin whose side is a multiple of 2^kLevels:
-// every line starts on an even position and has at least two samples.
-template <typename T, typename Lift>
-void plainSynthesis(T* plane, int64_t margin, Lift lift) {
-    std::vector<T> line;
-    for (uint32_t s = kLevels; s-- > 0;) {
-        const uint64_t step = uint64_t{1} << s;
-        const int64_t count = (kSide + step - 1) >> s;
-        for (int64_t v = 0; v < count; ++v) synthesizeLine(plane + v * step * kSide, step, count, 0, margin, &line, lift);
-        for (int64_t u = 0; u < count; ++u) synthesizeLine(plane + u * step, step * kSide, count, 0, margin, &line, lift);
-    }
-}
+using plain::kLevels;
+using plain::kSide;
+using plain::randomPlane;
 
 void lift97(float* x, int64_t n, int64_t firstOdd) {
     const float alpha = -1.5861343f, beta = -0.052980117f, gamma = 0.8829111f, delta = 0.44350687f;
@@ -98,7 +58,7 @@ void InPlace97(benchmark::State& state) {
 void PlainSeparable97(benchmark::State& state) {
     const std::vector<float> source = randomPlane<float>(1000);
     run(state, source, [](float* plane) {
-        plainSynthesis(plane, 4, lift97);
+        plain::synthesis(plane, 4, lift97);
     });
 }
 
@@ -113,7 +73,7 @@ void InPlace53(benchmark::State& state) {
 void PlainSeparable53(benchmark::State& state) {
     const std::vector<int32_t> source = randomPlane<int32_t>(1000);
     run(state, source, [](int32_t* plane) {
-        plainSynthesis(plane, 2, lift53);
+        plain::synthesis(plane, 2, lift53);
     });
 }
 

@@ -42,7 +42,7 @@ constexpr PropertyRule kRules[] = {
     {JP2_Prop_TargetSize, kAccessOtherSide, kAccessReadWrite, kIndexNone, kValueRange, 0, kWord, kValue},
     {64, kAccessOtherSide, kAccessUndefined, kIndexNone, kValueAny, 0, 0, kValue},
     {JP2_Prop_Layers, kAccessReadOnly, kAccessOtherSide, kIndexTile, kValueAny, 0, 0, kValue},
-    {JP2_Prop_Truncated, kAccessReadOnly, kAccessUndefined, kIndexNone, kValueAny, 0, 0, kValue},
+    {JP2_Prop_Truncated, kAccessReadOnly, kAccessOtherSide, kIndexNone, kValueAny, 0, 0, kValue},
     {JP2_Prop_GuardBits, kAccessReadOnly, kAccessReadWrite, kIndexTileComponent, kValueRange, 0, 7, kValue},
     {JP2_Prop_Reversible, kAccessReadOnly, kAccessReadWrite, kIndexTileComponent, kValueRange, 0, 1, kValue},
     {JP2_Prop_Levels, kAccessReadOnly, kAccessReadWrite, kIndexTileComponent, kValueRange, 0, 16,

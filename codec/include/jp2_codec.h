@@ -77,7 +77,7 @@ enum {
     JP2_Prop_Width = 1,           /* c. D: as delivered (after reduction or zoom). E: set, not 0 */
     JP2_Prop_Height = 2,          /* c. D: as delivered. E: set, not 0 */
     JP2_Prop_Components = 3,      /* read only */
-    JP2_Prop_BitDepth = 4,        /* c. E: 1 to 28 */
+    JP2_Prop_BitDepth = 4,        /* c. E: up to 28; 0 leaves the component without one */
     JP2_Prop_Signed = 5,          /* c: 1 signed, 0 unsigned */
     JP2_Prop_TileWidth = 6,       /* E: 0 (one tile as wide as the grid) or the tile width */
     JP2_Prop_TileHeight = 7,

@@ -35,7 +35,8 @@ void startColumnSweep(ColumnSweep* sweep, const WaveletLoops<T>& loops, uint32_t
     sweep->last = parity + rows - 1;
     sweep->arrived = 0;
     for (uint32_t k = 0; k < loops.steps; ++k) {
-        sweep->next[k] = parity + ((parity & 1) != (stepChangesOddRows(loops, k) ? 1u : 0u) ? 1 : 0);
+        // The first row at or after the level's first with the step's parity.
+        sweep->next[k] = parity + ((parity ^ (stepChangesOddRows(loops, k) ? 1u : 0u)) & 1);
     }
 }
 

@@ -12,31 +12,14 @@
 #include <cstddef>
 
 #include "signal/forward_wavelet_loops.h"
+#include "signal/wavelet_level.h"
 
 namespace corvane {
 
 const WaveletLoops<int32_t> kPortableAnalysis53 = kAnalysis53;
 const WaveletLoops<float> kPortableAnalysis97 = kAnalysis97;
 
-const WaveletLoops<int32_t>& analysisLoops53() {
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) return kAvx2Analysis53;
-#endif
-    return kPortableAnalysis53;
-}
-
-const WaveletLoops<float>& analysisLoops97() {
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) return kAvx2Analysis97;
-#endif
-    return kPortableAnalysis97;
-}
-
 namespace {
-
-// A level whose samples are 2^32 apart holds at most the sample at the grid
-// origin, which is low-pass in both directions and left as it is.
-constexpr uint32_t kMaxAnalysisLevels = 32;
 
 uint64_t alignedBytes(uint64_t bytes) {
     return (bytes + 63) & ~uint64_t{63};
@@ -49,22 +32,17 @@ uint64_t paddedValues(uint64_t count) {
 
 // Where the samples of level `shift` lie; false when it has none.
 bool levelGeometry(const ForwardWaveletShape* shape, uint32_t shift, ForwardWaveletLevel* level) {
-    const uint64_t spacing = uint64_t{1} << shift;
-    const uint64_t mask = spacing - 1;
-    const uint64_t width = shape->x1 - shape->x0, height = shape->y1 - shape->y0;
-    const uint64_t firstColumn = (spacing - (shape->x0 & mask)) & mask;
-    const uint64_t firstRow = (spacing - (shape->y0 & mask)) & mask;
-    const uint64_t columns = (mask - firstColumn + width) >> shift;
-    const uint64_t rows = (mask - firstRow + height) >> shift;
-    if (columns == 0 || rows == 0) return false;
+    const uint32_t width = shape->x1 - shape->x0;
+    LevelView view;
+    if (!levelView(width, shape->y1 - shape->y0, shape->x0, shape->y0, shift, &view)) return false;
     *level = ForwardWaveletLevel{};
-    level->firstColumn = firstColumn;
-    level->step = spacing;
-    level->firstRow = static_cast<uint32_t>(firstRow);
-    level->rows = static_cast<uint32_t>(rows);
-    level->columns = static_cast<uint32_t>(columns);
-    level->columnParity = static_cast<uint32_t>(((shape->x0 + firstColumn) >> shift) & 1);
-    level->sweep.first = static_cast<uint32_t>(((shape->y0 + firstRow) >> shift) & 1);
+    level->firstColumn = view.origin % width;
+    level->step = view.columnStep;
+    level->firstRow = static_cast<uint32_t>(view.origin / width);
+    level->rows = view.rows;
+    level->columns = view.columns;
+    level->columnParity = view.columnParity;
+    level->sweep.first = view.rowParity;
     return true;
 }
 
@@ -84,7 +62,7 @@ Layout layoutOf(const ForwardWaveletShape* shape) {
     if (shape->x1 <= shape->x0 || shape->y1 <= shape->y0) return layout;
     layout.width = shape->x1 - shape->x0;
     layout.height = shape->y1 - shape->y0;
-    const uint32_t asked = shape->levels < kMaxAnalysisLevels ? shape->levels : kMaxAnalysisLevels;
+    const uint32_t asked = shape->levels < kMaxSynthesisLevels ? shape->levels : kMaxSynthesisLevels;
     ForwardWaveletLevel level;
     while (layout.levels < asked && levelGeometry(shape, layout.levels, &level)) ++layout.levels;
     const size_t valueBytes = shape->reversible ? sizeof(int32_t) : sizeof(float);
@@ -183,10 +161,16 @@ int32_t handOutFinishedStrips(ForwardWavelet* wavelet, size_t valueBytes) {
     }
 }
 
+// An int32 converted straight to float is rounded once, to the value it would
+// have through an exact double.
+template <typename T>
+void loadRow(const int32_t* __restrict samples, uint32_t count, T* __restrict row) {
+    for (uint32_t j = 0; j < count; ++j) row[j] = static_cast<T>(samples[j]);
+}
+
 template <typename T>
 int32_t pushRow(ForwardWavelet* wavelet, const WaveletLoops<T>& loops, const int32_t* samples) {
-    T* row = windowRow<T>(wavelet, uint64_t{wavelet->shape.y0} + wavelet->pushed);
-    for (uint32_t j = 0; j < wavelet->width; ++j) row[j] = static_cast<T>(samples[j]);
+    loadRow(samples, wavelet->width, windowRow<T>(wavelet, uint64_t{wavelet->shape.y0} + wavelet->pushed));
     ++wavelet->pushed;
     if (wavelet->levels > 0) {
         ++wavelet->level[0].sweep.arrived;

@@ -40,7 +40,7 @@ struct ForwardWaveletLevel {
     uint32_t firstRow;        // row of its first row, counted from y0
     uint32_t rows, columns;
     uint32_t columnParity;    // 1 when its first column is a high-pass one
-    uint32_t transformed;     // rows done with this level (both directions)
+    uint32_t transformed;     // rows done with this level, down the columns and along the row
     ColumnSweep sweep;
     void* keptLines;          // two side lines of the column lifting
 };

@@ -17,12 +17,6 @@ namespace corvane {
 // the loops below.
 namespace {
 
-constexpr float kAnalysisAlpha97 = -1.5861343f;
-constexpr float kAnalysisBeta97 = -0.052980117f;
-constexpr float kAnalysisGamma97 = 0.8829111f;
-constexpr float kAnalysisDelta97 = 0.44350687f;
-constexpr float kAnalysisScale97 = 1.2301741f;
-
 // The row's samples, `step` apart, into `packed`, contiguous, through `load`.
 template <typename T, typename Load>
 void packRow(const T* row, uint64_t step, uint32_t count, T* __restrict packed, Load load) {
@@ -61,32 +55,36 @@ void splitPairs(const T* __restrict packed, uint32_t count, uint32_t parity, uin
     }
 }
 
-// The row's samples back from the lifting arrays, through `store`.
-template <typename T, typename Store>
-void joinPairs(const T* __restrict low, const T* __restrict high, uint32_t count, uint32_t parity, uint32_t margin,
-               T* row, uint64_t step, Store store) {
-    const T* lowFrom = low + margin;
-    const T* highFrom = high + margin;
-    auto put = [&](uint32_t j, T value) {
-        if (step == 1) {
-            row[j] = value;
-        } else {
-            row[j * step] = value;
-        }
-    };
+// The row's samples back from the lifting arrays, through `store`; with the
+// distance known when compiling, samples side by side store as vectors.
+template <uint64_t kStep, typename T, typename Store>
+void joinPairsAt(const T* __restrict low, const T* __restrict high, uint32_t count, uint32_t parity,
+                 T* __restrict row, uint64_t step, Store store) {
+    const uint64_t spacing = kStep ? kStep : step;
     uint32_t j = 0;
     if (parity) {
-        put(0, store(highFrom[0], 1));
+        row[0] = store(high[0], 1);
         j = 1;
-        ++lowFrom;
-        ++highFrom;
+        ++low;
+        ++high;
     }
+    T* __restrict out = row + j * spacing;
     const uint32_t pairsInside = (count - j) / 2;
     for (uint32_t m = 0; m < pairsInside; ++m) {
-        put(j + 2 * m, store(lowFrom[m], 0));
-        put(j + 2 * m + 1, store(highFrom[m], 1));
+        out[2 * m * spacing] = store(low[m], 0);
+        out[(2 * m + 1) * spacing] = store(high[m], 1);
     }
-    if ((count - j) & 1) put(count - 1, store(lowFrom[pairsInside], 0));
+    if ((count - j) & 1) row[(count - 1) * spacing] = store(low[pairsInside], 0);
+}
+
+template <typename T, typename Store>
+void joinPairs(const T* low, const T* high, uint32_t count, uint32_t parity, uint32_t margin, T* row, uint64_t step,
+               Store store) {
+    if (step == 1) {
+        joinPairsAt<1>(low + margin, high + margin, count, parity, row, step, store);
+    } else {
+        joinPairsAt<0>(low + margin, high + margin, count, parity, row, step, store);
+    }
 }
 
 // 5/3: the row extended by one pair on each side, high-pass samples predicted
@@ -118,7 +116,7 @@ void analyzeRow53(int32_t* row, uint64_t step, uint32_t count, uint32_t parity, 
 // further in from the ends of the extension, and the results scaled.
 void analyzeRow97(float* row, uint64_t step, uint32_t count, uint32_t parity, RowScale scale, float* scratch) {
     auto load = [scale](float v) {
-        return scale == kRowScaleLow ? v / kAnalysisScale97 : scale == kRowScaleHigh ? v * kAnalysisScale97 : v;
+        return scale == kRowScaleLow ? v / kScale97 : scale == kRowScaleHigh ? v * kScale97 : v;
     };
     if (count == 1) {
         const float sample = load(row[0]);
@@ -132,19 +130,19 @@ void analyzeRow97(float* row, uint64_t step, uint32_t count, uint32_t parity, Ro
     constexpr uint32_t kMargin = 2;
     const uint32_t pairs = (count - 1 + parity) / 2 + kMargin + 3;
     if (scale == kRowScaleLow) {
-        packRow(row, step, count, packed, [](float v) { return v / kAnalysisScale97; });
+        packRow(row, step, count, packed, [](float v) { return v / kScale97; });
     } else if (scale == kRowScaleHigh) {
-        packRow(row, step, count, packed, [](float v) { return v * kAnalysisScale97; });
+        packRow(row, step, count, packed, [](float v) { return v * kScale97; });
     } else {
         packRow(row, step, count, packed, [](float v) { return v; });
     }
     splitPairs(packed, count, parity, kMargin, pairs, low, high);
-    for (uint32_t k = 0; k + 1 < pairs; ++k) high[k] = high[k] + kAnalysisAlpha97 * (low[k] + low[k + 1]);
-    for (uint32_t k = 1; k < pairs; ++k) low[k] = low[k] + kAnalysisBeta97 * (high[k - 1] + high[k]);
-    for (uint32_t k = 1; k + 1 < pairs; ++k) high[k] = high[k] + kAnalysisGamma97 * (low[k] + low[k + 1]);
-    for (uint32_t k = 2; k < pairs; ++k) low[k] = low[k] + kAnalysisDelta97 * (high[k - 1] + high[k]);
+    for (uint32_t k = 0; k + 1 < pairs; ++k) high[k] = high[k] + kAlpha97 * (low[k] + low[k + 1]);
+    for (uint32_t k = 1; k < pairs; ++k) low[k] = low[k] + kBeta97 * (high[k - 1] + high[k]);
+    for (uint32_t k = 1; k + 1 < pairs; ++k) high[k] = high[k] + kGamma97 * (low[k] + low[k + 1]);
+    for (uint32_t k = 2; k < pairs; ++k) low[k] = low[k] + kDelta97 * (high[k - 1] + high[k]);
     joinPairs(low, high, count, parity, kMargin, row, step,
-              [](float v, int odd) { return odd ? v * kAnalysisScale97 : v / kAnalysisScale97; });
+              [](float v, int odd) { return odd ? v * kScale97 : v / kScale97; });
 }
 
 inline int32_t predictedOdd53(int32_t odd, int32_t before, int32_t after) {
@@ -156,8 +154,8 @@ inline int32_t updatedEven53(int32_t even, int32_t before, int32_t after) {
 }
 
 template <uint64_t kStep>
-void analysisStep53At(uint32_t k, int32_t* target, const int32_t* before, const int32_t* after, int32_t* kept,
-                      uint64_t step, uint32_t columns) {
+void analysisStep53At(uint32_t k, int32_t* __restrict target, const int32_t* __restrict before,
+                      const int32_t* __restrict after, int32_t* __restrict kept, uint64_t step, uint32_t columns) {
     const uint64_t spacing = kStep ? kStep : step;
     if (k == 0) {
         for (uint32_t c = 0; c < columns; ++c) {
@@ -182,17 +180,14 @@ void analysisStep53(uint32_t k, int32_t* target, const int32_t* before, const in
     }
 }
 
-// rows[1] is the odd row the first step predicts, rows[2] the even row the
-// second step updates; kept[0] receives the predicted row, kept[1] holds the
-// one two rows before.
+// `odd` is the row the first step predicts, `even` the row the second step
+// updates; `keptNow` receives the predicted row, `keptBefore` holds the one
+// two rows before (restrict on parameters, where compilers honour it).
 template <uint64_t kStep>
-void analysisSteps53At(int32_t* const* rows, int32_t* const* kept, uint64_t step, uint32_t columns) {
+void analysisSteps53At(const int32_t* __restrict evenAfter, int32_t* __restrict odd, int32_t* __restrict even,
+                       int32_t* __restrict keptNow, const int32_t* __restrict keptBefore, uint64_t step,
+                       uint32_t columns) {
     const uint64_t spacing = kStep ? kStep : step;
-    const int32_t* __restrict evenAfter = rows[0];
-    int32_t* __restrict odd = rows[1];
-    int32_t* __restrict even = rows[2];
-    int32_t* __restrict keptNow = kept[0];
-    const int32_t* __restrict keptBefore = kept[1];
     for (uint32_t c = 0; c < columns; ++c) {
         const uint64_t i = c * spacing;
         const int32_t predicted = predictedOdd53(odd[i], even[i], evenAfter[i]);
@@ -204,9 +199,9 @@ void analysisSteps53At(int32_t* const* rows, int32_t* const* kept, uint64_t step
 
 void analysisSteps53(int32_t* const* rows, int32_t* const* kept, uint64_t step, uint32_t columns) {
     if (step == 1) {
-        analysisSteps53At<1>(rows, kept, step, columns);
+        analysisSteps53At<1>(rows[0], rows[1], rows[2], kept[0], kept[1], step, columns);
     } else {
-        analysisSteps53At<0>(rows, kept, step, columns);
+        analysisSteps53At<0>(rows[0], rows[1], rows[2], kept[0], kept[1], step, columns);
     }
 }
 
@@ -220,11 +215,11 @@ constexpr WaveletLoops<int32_t> kAnalysis53 = {analyzeRow53,   2, 0b01, 0, analy
 // The lifting step k of the column analysis: odd rows plus alpha, even rows
 // plus beta, odd rows plus gamma (whose results are kept aside for the last
 // step), even rows plus delta times the sum of their neighbours.
-constexpr float kAnalysisWeights97[4] = {kAnalysisAlpha97, kAnalysisBeta97, kAnalysisGamma97, kAnalysisDelta97};
+constexpr float kAnalysisWeights97[4] = {kAlpha97, kBeta97, kGamma97, kDelta97};
 
 template <uint64_t kStep, uint64_t kNeighbourStep>
-void analysisStep97At(float weight, float* target, const float* before, const float* after, float* kept,
-                      uint64_t step, uint32_t columns) {
+void analysisStep97At(float weight, float* __restrict target, const float* __restrict before,
+                      const float* __restrict after, float* __restrict kept, uint64_t step, uint32_t columns) {
     const uint64_t spacing = kStep ? kStep : step;
     const uint64_t neighbourSpacing = kNeighbourStep ? kNeighbourStep : step;
     for (uint32_t c = 0; c < columns; ++c) {
@@ -253,36 +248,32 @@ void analysisStep97(uint32_t k, float* target, const float* before, const float*
     }
 }
 
-// rows[k + 1] is the row step k changes; kept[0] receives the results of the
-// third step, kept[1] holds those of two rows before.
+// r1 to r4 are the rows the four steps change, r0 the row below them;
+// `keptNow` receives the results of the third step, `keptBefore` holds those
+// of two rows before.
 template <uint64_t kStep>
-void analysisSteps97At(float* const* rows, float* const* kept, uint64_t step, uint32_t columns) {
+void analysisSteps97At(const float* __restrict r0, float* __restrict r1, float* __restrict r2,
+                       float* __restrict r3, float* __restrict r4, float* __restrict keptNow,
+                       const float* __restrict keptBefore, uint64_t step, uint32_t columns) {
     const uint64_t spacing = kStep ? kStep : step;
-    const float* __restrict r0 = rows[0];
-    float* __restrict r1 = rows[1];
-    float* __restrict r2 = rows[2];
-    float* __restrict r3 = rows[3];
-    float* __restrict r4 = rows[4];
-    float* __restrict keptNow = kept[0];
-    const float* __restrict keptBefore = kept[1];
     for (uint32_t c = 0; c < columns; ++c) {
         const uint64_t i = c * spacing;
-        const float odd = r1[i] + kAnalysisAlpha97 * (r0[i] + r2[i]);
-        const float even = r2[i] + kAnalysisBeta97 * (odd + r3[i]);
-        const float finishedOdd = r3[i] + kAnalysisGamma97 * (even + r4[i]);
+        const float odd = r1[i] + kAlpha97 * (r0[i] + r2[i]);
+        const float even = r2[i] + kBeta97 * (odd + r3[i]);
+        const float finishedOdd = r3[i] + kGamma97 * (even + r4[i]);
         r1[i] = odd;
         r2[i] = even;
         r3[i] = finishedOdd;
         keptNow[c] = finishedOdd;
-        r4[i] = r4[i] + kAnalysisDelta97 * (finishedOdd + keptBefore[c]);
+        r4[i] = r4[i] + kDelta97 * (finishedOdd + keptBefore[c]);
     }
 }
 
 void analysisSteps97(float* const* rows, float* const* kept, uint64_t step, uint32_t columns) {
     if (step == 1) {
-        analysisSteps97At<1>(rows, kept, step, columns);
+        analysisSteps97At<1>(rows[0], rows[1], rows[2], rows[3], rows[4], kept[0], kept[1], step, columns);
     } else {
-        analysisSteps97At<0>(rows, kept, step, columns);
+        analysisSteps97At<0>(rows[0], rows[1], rows[2], rows[3], rows[4], kept[0], kept[1], step, columns);
     }
 }
 

@@ -1,7 +1,7 @@
 // The synthesis of a whole tile-component plane in place, for both filters:
-// level by level from the coarsest, every row of the level synthesized along
-// its samples, then the columns lifted down the level by the column sweep
-// that the analysis shares.
+// level by level from the coarsest, each row of the level synthesized along
+// its samples, and the columns lifted down the level behind them by the
+// column sweep that the analysis shares.
 #include <algorithm>
 
 #include "signal/column_sweep.h"
@@ -26,17 +26,19 @@ void synthesizeLevel(const WaveletLoops<T>& loops, T* plane, const LevelView& vi
         if (view.rowParity) loops.liftLoneRow(first, view.columnStep, view.columns);
         return;
     }
+    ColumnSweep sweep;
+    startColumnSweep(&sweep, loops, view.rows, view.rowParity);
+    auto rowAt = [&](uint32_t position) { return first + (position - sweep.first) * view.rowStep; };
+    auto noKeptLines = [](uint32_t) -> T* { return nullptr; };
+    // Each row is synthesized along its samples just ahead of the column
+    // lifting, so that the level passes through the caches once.
     for (uint32_t j = 0; j < view.rows; ++j) {
         const RowScale scale = ((view.rowParity + j) & 1) ? kRowScaleHigh : kRowScaleLow;
         loops.transformRow(first + j * view.rowStep, view.columnStep, view.columns, view.columnParity, scale,
                            scratch);
+        sweep.arrived = j + 1;
+        advanceColumnSweep(&sweep, loops, rowAt, noKeptLines, view.columnStep, view.columns);
     }
-    ColumnSweep sweep;
-    startColumnSweep(&sweep, loops, view.rows, view.rowParity);
-    sweep.arrived = view.rows;
-    auto rowAt = [&](uint32_t position) { return first + (position - sweep.first) * view.rowStep; };
-    auto noKeptLines = [](uint32_t) -> T* { return nullptr; };
-    advanceColumnSweep(&sweep, loops, rowAt, noKeptLines, view.columnStep, view.columns);
 }
 
 template <typename T>

@@ -103,12 +103,12 @@ void synthesizeRow53(int32_t* row, uint64_t step, uint32_t count, uint32_t parit
                   packed);
     for (uint32_t k = directEnd; k < pairs; ++k) mirrored(k);
     liftPairs53(low, high, pairs);
-    interleave53(low, high, count, parity, packed);
     if (step == 1) {
-        for (uint32_t j = 0; j < count; ++j) row[j] = packed[j];
-    } else {
-        for (uint32_t j = 0; j < count; ++j) row[j * step] = packed[j];
+        interleave53(low, high, count, parity, row);
+        return;
     }
+    interleave53(low, high, count, parity, packed);
+    for (uint32_t j = 0; j < count; ++j) row[j * step] = packed[j];
 }
 
 inline int32_t updatedEven53(int32_t even, int32_t before, int32_t after) {
@@ -120,8 +120,8 @@ inline int32_t finishedOdd53(int32_t odd, int32_t before, int32_t after) {
 }
 
 template <uint64_t kStep>
-void synthesisStep53At(uint32_t k, int32_t* target, const int32_t* before, const int32_t* after, uint64_t step,
-                       uint32_t columns) {
+void synthesisStep53At(uint32_t k, int32_t* __restrict target, const int32_t* __restrict before,
+                       const int32_t* __restrict after, uint64_t step, uint32_t columns) {
     const uint64_t spacing = kStep ? kStep : step;
     if (k == 0) {
         for (uint32_t c = 0; c < columns; ++c) {
@@ -145,15 +145,12 @@ void synthesisStep53(uint32_t k, int32_t* target, const int32_t* before, const i
     }
 }
 
-// rows[1] is the even row the first step changes, rows[2] the odd row the
-// second step finishes.
+// `even` is the row the first step changes, `odd` the one the second step
+// finishes (restrict on parameters, where compilers honour it).
 template <uint64_t kStep>
-void synthesisSteps53At(int32_t* const* rows, uint64_t step, uint32_t columns) {
+void synthesisSteps53At(const int32_t* __restrict oddAfter, int32_t* __restrict even, int32_t* __restrict odd,
+                        const int32_t* __restrict evenBefore, uint64_t step, uint32_t columns) {
     const uint64_t spacing = kStep ? kStep : step;
-    const int32_t* __restrict oddAfter = rows[0];
-    int32_t* __restrict even = rows[1];
-    int32_t* __restrict odd = rows[2];
-    const int32_t* __restrict evenBefore = rows[3];
     for (uint32_t c = 0; c < columns; ++c) {
         const uint64_t i = c * spacing;
         const int32_t updated = updatedEven53(even[i], odd[i], oddAfter[i]);
@@ -164,9 +161,9 @@ void synthesisSteps53At(int32_t* const* rows, uint64_t step, uint32_t columns) {
 
 void synthesisSteps53(int32_t* const* rows, int32_t* const*, uint64_t step, uint32_t columns) {
     if (step == 1) {
-        synthesisSteps53At<1>(rows, step, columns);
+        synthesisSteps53At<1>(rows[0], rows[1], rows[2], rows[3], step, columns);
     } else {
-        synthesisSteps53At<0>(rows, step, columns);
+        synthesisSteps53At<0>(rows[0], rows[1], rows[2], rows[3], step, columns);
     }
 }
 

@@ -16,13 +16,6 @@ namespace corvane {
 // the loops below.
 namespace {
 
-constexpr float kAlpha97 = -1.5861343f;
-constexpr float kBeta97 = -0.052980117f;
-constexpr float kGamma97 = 0.8829111f;
-constexpr float kDelta97 = 0.44350687f;
-constexpr float kScale97 = 1.2301741f;
-constexpr float kInverseScale97 = 1.0f / kScale97;
-
 void deinterleavePairs97(const float* __restrict source, uint32_t pairs, float* __restrict low,
                          float* __restrict high) {
     for (uint32_t k = 0; k < pairs; ++k) {
@@ -58,21 +51,23 @@ void liftPairs97(float* __restrict low, float* __restrict high, uint32_t pairs) 
     for (uint32_t k = 2; k + 1 < pairs; ++k) low[k] = low[k] - kBeta97 * (high[k - 1] + high[k]);
 }
 
+// Every output times `factor`, the vertical scaling of the row (1 for none,
+// which leaves each value as it is).
 void interleave97(const float* __restrict low, const float* __restrict high, uint32_t count, uint32_t parity,
-                  float* __restrict out) {
+                  float factor, float* __restrict out) {
     const uint32_t half = count / 2;
     if (parity == 0) {
         for (uint32_t m = 0; m < half; ++m) {
-            out[2 * m] = low[m + 2];
-            out[2 * m + 1] = high[m + 2] - kAlpha97 * (low[m + 2] + low[m + 3]);
+            out[2 * m] = factor * low[m + 2];
+            out[2 * m + 1] = factor * (high[m + 2] - kAlpha97 * (low[m + 2] + low[m + 3]));
         }
-        if (count & 1) out[count - 1] = low[half + 2];
+        if (count & 1) out[count - 1] = factor * low[half + 2];
     } else {
         for (uint32_t m = 0; m < half; ++m) {
-            out[2 * m] = high[m + 2] - kAlpha97 * (low[m + 2] + low[m + 3]);
-            out[2 * m + 1] = low[m + 3];
+            out[2 * m] = factor * (high[m + 2] - kAlpha97 * (low[m + 2] + low[m + 3]));
+            out[2 * m + 1] = factor * low[m + 3];
         }
-        if (count & 1) out[count - 1] = high[half + 2] - kAlpha97 * (low[half + 2] + low[half + 3]);
+        if (count & 1) out[count - 1] = factor * (high[half + 2] - kAlpha97 * (low[half + 2] + low[half + 3]));
     }
 }
 
@@ -83,10 +78,10 @@ void interleave97(const float* __restrict low, const float* __restrict high, uin
 // first-level cache. Mirrored extension survives each step exactly, so the
 // ends need no cases of their own.
 void synthesizeRow97(float* row, uint64_t step, uint32_t count, uint32_t parity, RowScale scale, float* scratch) {
-    const float factor = scale == kRowScaleLow ? kScale97 : kInverseScale97;
+    const float factor = scale == kRowScaleNone ? 1.0f : scale == kRowScaleLow ? kScale97 : kInverseScale97;
     if (count == 1) {
         const float sample = parity ? row[0] * 0.5f : row[0];
-        row[0] = scale == kRowScaleNone ? sample : factor * sample;
+        row[0] = factor * sample;
         return;
     }
     const uint64_t room = rowScratchPairs(count);
@@ -108,14 +103,12 @@ void synthesizeRow97(float* row, uint64_t step, uint32_t count, uint32_t parity,
                   packed);
     for (uint32_t k = directEnd; k < pairs; ++k) mirrored(k);
     liftPairs97(low, high, pairs);
-    interleave97(low, high, count, parity, packed);
-    if (scale == kRowScaleNone) {
-        for (uint32_t j = 0; j < count; ++j) row[j * step] = packed[j];
-    } else if (step == 1) {
-        for (uint32_t j = 0; j < count; ++j) row[j] = factor * packed[j];
-    } else {
-        for (uint32_t j = 0; j < count; ++j) row[j * step] = factor * packed[j];
+    if (step == 1) {
+        interleave97(low, high, count, parity, factor, row);
+        return;
     }
+    interleave97(low, high, count, parity, factor, packed);
+    for (uint32_t j = 0; j < count; ++j) row[j * step] = packed[j];
 }
 
 // The lifting step k of the column synthesis: even rows minus delta, odd rows
@@ -124,8 +117,8 @@ void synthesizeRow97(float* row, uint64_t step, uint32_t count, uint32_t parity,
 constexpr float kSynthesisWeights97[4] = {kDelta97, kGamma97, kBeta97, kAlpha97};
 
 template <uint64_t kStep>
-void synthesisStep97At(float weight, float* target, const float* before, const float* after, uint64_t step,
-                       uint32_t columns) {
+void synthesisStep97At(float weight, float* __restrict target, const float* __restrict before,
+                       const float* __restrict after, uint64_t step, uint32_t columns) {
     const uint64_t spacing = kStep ? kStep : step;
     for (uint32_t c = 0; c < columns; ++c) {
         const uint64_t i = c * spacing;
@@ -142,16 +135,13 @@ void synthesisStep97(uint32_t k, float* target, const float* before, const float
     }
 }
 
-// rows[k + 1] is the row step k changes.
+// r1 to r4 are the rows the four steps change, r0 and r5 their outer
+// neighbours (restrict on parameters, where compilers honour it).
 template <uint64_t kStep>
-void synthesisSteps97At(float* const* rows, uint64_t step, uint32_t columns) {
+void synthesisSteps97At(const float* __restrict r0, float* __restrict r1, float* __restrict r2,
+                        float* __restrict r3, float* __restrict r4, const float* __restrict r5, uint64_t step,
+                        uint32_t columns) {
     const uint64_t spacing = kStep ? kStep : step;
-    const float* __restrict r0 = rows[0];
-    float* __restrict r1 = rows[1];
-    float* __restrict r2 = rows[2];
-    float* __restrict r3 = rows[3];
-    float* __restrict r4 = rows[4];
-    const float* __restrict r5 = rows[5];
     for (uint32_t c = 0; c < columns; ++c) {
         const uint64_t i = c * spacing;
         const float even = r1[i] - kDelta97 * (r0[i] + r2[i]);
@@ -166,9 +156,9 @@ void synthesisSteps97At(float* const* rows, uint64_t step, uint32_t columns) {
 
 void synthesisSteps97(float* const* rows, float* const*, uint64_t step, uint32_t columns) {
     if (step == 1) {
-        synthesisSteps97At<1>(rows, step, columns);
+        synthesisSteps97At<1>(rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], step, columns);
     } else {
-        synthesisSteps97At<0>(rows, step, columns);
+        synthesisSteps97At<0>(rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], step, columns);
     }
 }
 

@@ -1,4 +1,4 @@
-// What both synthesis paths share: where the samples of one level lie in the
+// What the wavelet transforms share: where the samples of one level lie in the
 // interleaved plane, and the mirror that extends a signal past its ends.
 #pragma once
 

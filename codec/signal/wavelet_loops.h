@@ -10,6 +10,15 @@ namespace corvane {
 
 constexpr uint32_t kMaxColumnSteps = 4;
 
+// The 9/7 lifting constants in single precision, the nearest to
+// -1.586134342, -0.052980118, 0.882911075, 0.443506852 and 1.230174105.
+constexpr float kAlpha97 = -1.5861343f;
+constexpr float kBeta97 = -0.052980117f;
+constexpr float kGamma97 = 0.8829111f;
+constexpr float kDelta97 = 0.44350687f;
+constexpr float kScale97 = 1.2301741f;
+constexpr float kInverseScale97 = 1.0f / kScale97;
+
 // How a row's vertical position scales it: the 9/7 filter scales the rows of a
 // level by their parity once the columns have more than one sample.
 enum RowScale : uint32_t { kRowScaleNone = 0, kRowScaleLow = 1, kRowScaleHigh = 2 };
@@ -68,7 +77,7 @@ extern const WaveletLoops<float> kAvx2Analysis97;
 extern const WaveletLoops<int32_t> kAvx2Analysis53;
 #endif
 
-// The build of each table that suits this processor.
+// The build of each table that suits this processor (wavelet_loops.cpp).
 const WaveletLoops<float>& synthesisLoops97();
 const WaveletLoops<int32_t>& synthesisLoops53();
 const WaveletLoops<float>& analysisLoops97();

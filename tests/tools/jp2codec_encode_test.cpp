@@ -6,6 +6,7 @@
 #include <png.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -154,24 +155,15 @@ const InputCase kInputCases[] = {
          true)},
     {"PgxSeveralInputsOfDifferentDepths",
      pgx({randomPlane(30, 20, 10, false, 8), randomPlane(30, 20, 6, true, 9)}, false, true)},
+    // Not sampled 1, 2, 2: OpenJPEG's decoder takes three such components for
+    // YCbCr 4:2:0 and hands them back as RGB.
     {"PgxSubsampledComponents",
-     pgx({randomPlane(40, 30, 8, false, 10), randomPlane(20, 15, 8, false, 11), randomPlane(20, 15, 8, false, 12)},
+     pgx({randomPlane(40, 30, 8, false, 10), randomPlane(20, 15, 8, false, 11), randomPlane(40, 15, 8, false, 12)},
          true, true)},
 };
 
 class EncodeTest : public Jp2codecTool {
 protected:
-    void SetUp() override {
-        Jp2codecTool::SetUp();
-        std::ofstream(out("probe.pgm"), std::ios::binary) << "P5\n1 1\n255\n" << '\x80';
-        std::string output;
-        if (run("encode " + out("probe.pgm") + " " + out("probe.j2k"), &output) != 0 &&
-            output.find("status -35") != std::string::npos)
-            GTEST_SKIP() << "the encoding pipeline is not in this build yet";
-        std::filesystem::remove(out("probe.pgm"));
-        std::filesystem::remove(out("probe.j2k"));
-    }
-
     // OpenJPEG's decoding of `file`, one plane per component.
     std::vector<Plane> peerDecode(const std::string& file) {
         int status;
@@ -343,6 +335,19 @@ TEST_F(EncodeTest, RefusedEncodingLeavesNoFileAndKeepsAnOlderOne) {
                           ": status -33 (target size below the bytes of the headers)\n");
     EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"in.pgm", "out.j2k"}));
     EXPECT_EQ(readFile(out("out.j2k")), (std::vector<uint8_t>{'o', 'l', 'd', 'e', 'r'}));
+}
+
+TEST_F(EncodeTest, AnInputThatBreaksOffStopsTheEncodingAndWritesNothing) {
+    writePngFile(out("whole.png"), randomPlanes(3, 300, 200, 8, 4), 8, false);
+    std::vector<uint8_t> bytes = readFile(out("whole.png"));
+    std::ofstream(out("half.png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size() / 2));
+    std::filesystem::remove(out("whole.png"));
+    std::string output;
+    EXPECT_EQ(run("encode " + out("half.png") + " " + out("half.jp2"), &output), 1);
+    EXPECT_EQ(output.rfind("jp2codec: " + out("half.png") + ": bad PNG file: ", 0), 0u) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    EXPECT_EQ(filesInFolder(), std::vector<std::string>{"half.png"});
 }
 
 TEST_F(EncodeTest, InterruptedEncodingLeavesNoFile) {

@@ -81,6 +81,12 @@ TEST_F(Jp2codecTool, InterruptedDecodeLeavesNoFile) {
     }
 }
 
+TEST_F(Jp2codecTool, HangupIgnoredAtStartStaysIgnored) {
+    EXPECT_EQ(interruptWhileWriting({"decode", PeerCodestreams::get().large, out("big.pgm")}, SIGHUP, true), 0);
+    EXPECT_EQ(filesInFolder(), std::vector<std::string>{"big.pgm"});
+    EXPECT_EQ(std::filesystem::file_size(out("big.pgm")), 2048u * 2048 + 17);
+}
+
 struct NotJpeg2000 {
     std::string name;
     std::string path;  // empty: written by the test from `bytes`

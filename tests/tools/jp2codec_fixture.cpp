@@ -43,7 +43,8 @@ std::vector<std::string> Jp2codecTool::filesInFolder() const {
     return names;
 }
 
-int Jp2codecTool::interruptWhileWriting(const std::vector<std::string>& arguments, int signal) const {
+int Jp2codecTool::interruptWhileWriting(const std::vector<std::string>& arguments, int signal,
+                                        bool startIgnoring) const {
     std::vector<std::string> words{program()};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -51,6 +52,7 @@ int Jp2codecTool::interruptWhileWriting(const std::vector<std::string>& argument
     argv.push_back(nullptr);
     pid_t child = ::fork();
     if (child == 0) {
+        if (startIgnoring) ::signal(signal, SIG_IGN);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
@@ -68,7 +70,9 @@ int Jp2codecTool::interruptWhileWriting(const std::vector<std::string>& argument
     ::kill(child, signal);
     int status = 0;
     ::waitpid(child, &status, 0);
-    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    if (WIFSIGNALED(status)) return WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    return 0;
 }
 
 }  // namespace jp2codectest

@@ -19,8 +19,9 @@ protected:
     int run(const std::string& arguments, std::string* output = nullptr) const;
     // Starts jp2codec with `arguments`, waits until a temporary output file
     // appears in the folder, sends `signal`, and returns the signal that ended
-    // the program (0 when it exited on its own).
-    int interruptWhileWriting(const std::vector<std::string>& arguments, int signal) const;
+    // the program (0 when it exited on its own). With `startIgnoring` the
+    // program starts with the signal ignored, as under nohup.
+    int interruptWhileWriting(const std::vector<std::string>& arguments, int signal, bool startIgnoring = false) const;
 
     std::string out(const std::string& name) const { return (folder_ / name).string(); }
     // The names of the files in the test's folder, sorted.

@@ -16,4 +16,9 @@ private:
     int32_t status_;
 };
 
+// Throws a CodecFailure for any status but success.
+inline void check(int32_t status, const std::string& what) {
+    if (status != 0) throw CodecFailure(what, status);
+}
+
 }  // namespace jp2codec

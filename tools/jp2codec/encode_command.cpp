@@ -84,7 +84,7 @@ void setPrecincts(EncoderSession& encoder, const EncodeOptions& options) {
         int32_t status = JP2_Compress_SetPrecinct(encoder.handle(), static_cast<int32_t>(exponentOf(size.first)),
                                                   static_cast<int32_t>(exponentOf(size.second)), -1, -1,
                                                   static_cast<int32_t>(resolution));
-        if (status != JP2_OK) throw CodecFailure("cannot set --precincts", status);
+        check(status, "cannot set --precincts");
     }
 }
 
@@ -113,21 +113,19 @@ void setCoding(EncoderSession& encoder, const EncodeOptions& options, const Inpu
     encoder.set(JP2_Prop_TargetSize, static_cast<JP2_Property_Value>(target), "the target size");
 }
 
-void check(int32_t status, const std::string& what) {
-    if (status != JP2_OK) throw CodecFailure(what, status);
-}
-
 }  // namespace
 
 void encodeToFile(const std::vector<std::string>& arguments) {
     EncodeOptions options = parseEncodeOptions(arguments);
     InputImage image(options.inputs);
+    // The encoder goes first when these end: ending it flushes into the file,
+    // also after a failure.
+    imagefiles::PendingFile file(options.output);
+    OutputContext output{&file, {}};
     EncoderSession encoder(static_cast<int32_t>(image.components().size()));
     describeImage(encoder, options, image);
     setCoding(encoder, options, image);
 
-    imagefiles::PendingFile file(options.output);
-    OutputContext output{&file, {}};
     encoder.set(JP2_Prop_InputCallback, reinterpret_cast<intptr_t>(&InputImage::supply), "the input callback");
     encoder.set(JP2_Prop_InputContext, reinterpret_cast<intptr_t>(&image), "the input context");
     encoder.set(JP2_Prop_OutputCallback, reinterpret_cast<intptr_t>(storeBytes), "the output callback");

@@ -28,6 +28,16 @@ std::vector<std::string> expandComponentFiles(const std::vector<std::string>& pa
     return files;
 }
 
+// One channel of interleaved samples into a packed run.
+template <typename Sample>
+void gatherChannel(const uint8_t* interleaved, uint32_t channels, uint32_t count, uint8_t* out) {
+    for (uint32_t i = 0; i < count; ++i) {
+        Sample sample;
+        std::memcpy(&sample, interleaved + size_t{i} * channels * sizeof(Sample), sizeof(Sample));
+        std::memcpy(out + size_t{i} * sizeof(Sample), &sample, sizeof(Sample));
+    }
+}
+
 void requireReadableFile(const std::string& path) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) throw std::runtime_error(path + " is a directory");
@@ -85,9 +95,12 @@ void InputImage::copySamples(uint16_t component, uint32_t y, uint32_t x, uint32_
     auto* out = static_cast<uint8_t*>(samples);
     if (channels == 1) {
         std::memcpy(out, row, size_t{count} * bytes);
+    } else if (bytes == 1) {
+        gatherChannel<uint8_t>(row, channels, count, out);
+    } else if (bytes == 2) {
+        gatherChannel<uint16_t>(row, channels, count, out);
     } else {
-        size_t stride = size_t{channels} * bytes;
-        for (uint32_t i = 0; i < count; ++i) std::memcpy(out + size_t{i} * bytes, row + i * stride, bytes);
+        gatherChannel<uint32_t>(row, channels, count, out);
     }
     // The rightmost tile of a band takes each row last.
     if (x + count == shape.width) rows.forgetRowsAbove(y);

@@ -120,8 +120,10 @@ void storeBandRow(const ComponentFeeder* feeder, BandFeeder* band, const Sample*
         const uint64_t firstColumn = (uint64_t{block->clipped.x0} << band->level) + band->xOffset - component->tcx0;
         const Sample* in = row + firstColumn;
         uint32_t* out = slot->words + columnWords + (v - band->rowStart) + 1;
+        // Locals, so that the stores into the block cannot be taken to change them.
+        const uint32_t width = block->width;
         uint32_t accumulator = 0;
-        for (uint32_t x = 0; x < block->width; ++x) {
+        for (uint32_t x = 0; x < width; ++x) {
             const uint32_t word = Quantize(in[x * step], stepScale);
             out[x * columnWords] = word;
             accumulator |= word;
@@ -176,6 +178,8 @@ int32_t codeBlock(ComponentFeeder* feeder, const BandFeeder* band, BlockSlot* sl
     const TileComponent* component = feeder->component;
     CodeBlock* block = slot->block;
     if (significantBits(slot->accumulator) > band->bitPlanes) return kStatusGuardBitsTooFew;
+    // Shifted region magnitudes must still fit the 31 bits of a magnitude.
+    if (significantBits(slot->accumulator) + feeder->roiShift > kMaxEncodedPlanes) return JP2_ERROR_ROI_SHIFT;
     const uint32_t stored = feeder->roiShift ? slot->shiftedAccumulator : slot->accumulator;
     const uint32_t planes = significantBits(stored);
     const uint32_t passes = planes ? 3 * planes - 2 : 0;

@@ -8,7 +8,8 @@
 
 namespace imagefiles {
 
-// Installs the handlers; a program calls it once at start-up.
+// Installs the handlers, except for signals the program was started to
+// ignore; a program calls it once at start-up.
 void removePendingFilesOnInterrupt();
 
 // Holds the interrupting signals back while it lives, so that a group of steps

@@ -17,7 +17,7 @@
 
 #include "codestream_builder.h"
 #include "core/decoder/decoder_instance.h"
-#include "core/markers/header_parser.h"
+#include "core/decoder/decoder_headers.h"
 #include "core/packets/packet_reader.h"
 #include "core/packets/packet_writer.h"
 #include "entropy/rate_control.h"

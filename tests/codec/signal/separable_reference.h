@@ -32,31 +32,42 @@ template <typename T>
 void synthesize97(std::vector<T>* y, int64_t i0, const Lifting97<T>& lifting);
 void synthesize53(std::vector<int64_t>* y, int64_t i0);
 
+// One level `s` of a w x h plane at (x0, y0): every row, then every column
+// (`rowsFirst`), or the other way round, through `line(signal, i0)`.
+template <typename T, typename Line>
+void transformLevel(std::vector<T>* plane, uint32_t w, uint32_t h, uint64_t x0, uint64_t y0, uint32_t s,
+                    bool rowsFirst, Line line) {
+    const uint64_t spacing = uint64_t{1} << s;
+    const uint64_t u0 = (x0 + spacing - 1) >> s, u1 = (x0 + w + spacing - 1) >> s;
+    const uint64_t v0 = (y0 + spacing - 1) >> s, v1 = (y0 + h + spacing - 1) >> s;
+    if (u0 == u1 || v0 == v1) return;
+    auto at = [&](uint64_t u, uint64_t v) -> T& { return (*plane)[(v * spacing - y0) * w + u * spacing - x0]; };
+    std::vector<T> signal;
+    for (int pass = 0; pass < 2; ++pass) {
+        if ((pass == 0) == rowsFirst) {
+            for (uint64_t v = v0; v < v1; ++v) {
+                signal.clear();
+                for (uint64_t u = u0; u < u1; ++u) signal.push_back(at(u, v));
+                line(&signal, static_cast<int64_t>(u0));
+                for (uint64_t u = u0; u < u1; ++u) at(u, v) = signal[u - u0];
+            }
+        } else {
+            for (uint64_t u = u0; u < u1; ++u) {
+                signal.clear();
+                for (uint64_t v = v0; v < v1; ++v) signal.push_back(at(u, v));
+                line(&signal, static_cast<int64_t>(v0));
+                for (uint64_t v = v0; v < v1; ++v) at(u, v) = signal[v - v0];
+            }
+        }
+    }
+}
+
 // Two-dimensional synthesis of a w x h plane at (x0, y0) with `levels` levels,
 // through a one-dimensional synthesis `line(signal, i0)`.
 template <typename T, typename Line>
 void synthesizePlane(std::vector<T>* plane, uint32_t w, uint32_t h, uint64_t x0, uint64_t y0, uint32_t levels,
                      Line line) {
-    for (uint32_t s = levels; s-- > 0;) {
-        const uint64_t spacing = uint64_t{1} << s;
-        const uint64_t u0 = (x0 + spacing - 1) >> s, u1 = (x0 + w + spacing - 1) >> s;
-        const uint64_t v0 = (y0 + spacing - 1) >> s, v1 = (y0 + h + spacing - 1) >> s;
-        if (u0 == u1 || v0 == v1) continue;
-        auto at = [&](uint64_t u, uint64_t v) -> T& { return (*plane)[(v * spacing - y0) * w + u * spacing - x0]; };
-        std::vector<T> signal;
-        for (uint64_t v = v0; v < v1; ++v) {
-            signal.clear();
-            for (uint64_t u = u0; u < u1; ++u) signal.push_back(at(u, v));
-            line(&signal, static_cast<int64_t>(u0));
-            for (uint64_t u = u0; u < u1; ++u) at(u, v) = signal[u - u0];
-        }
-        for (uint64_t u = u0; u < u1; ++u) {
-            signal.clear();
-            for (uint64_t v = v0; v < v1; ++v) signal.push_back(at(u, v));
-            line(&signal, static_cast<int64_t>(v0));
-            for (uint64_t v = v0; v < v1; ++v) at(u, v) = signal[v - v0];
-        }
-    }
+    for (uint32_t s = levels; s-- > 0;) transformLevel(plane, w, h, x0, y0, s, true, line);
 }
 
 // One-dimensional analysis of the signal x whose first sample lies at
@@ -70,26 +81,7 @@ void analyze53(std::vector<int64_t>* x, int64_t i0);
 template <typename T, typename Line>
 void analyzePlane(std::vector<T>* plane, uint32_t w, uint32_t h, uint64_t x0, uint64_t y0, uint32_t levels,
                   Line line) {
-    for (uint32_t s = 0; s < levels; ++s) {
-        const uint64_t spacing = uint64_t{1} << s;
-        const uint64_t u0 = (x0 + spacing - 1) >> s, u1 = (x0 + w + spacing - 1) >> s;
-        const uint64_t v0 = (y0 + spacing - 1) >> s, v1 = (y0 + h + spacing - 1) >> s;
-        if (u0 == u1 || v0 == v1) continue;
-        auto at = [&](uint64_t u, uint64_t v) -> T& { return (*plane)[(v * spacing - y0) * w + u * spacing - x0]; };
-        std::vector<T> signal;
-        for (uint64_t u = u0; u < u1; ++u) {
-            signal.clear();
-            for (uint64_t v = v0; v < v1; ++v) signal.push_back(at(u, v));
-            line(&signal, static_cast<int64_t>(v0));
-            for (uint64_t v = v0; v < v1; ++v) at(u, v) = signal[v - v0];
-        }
-        for (uint64_t v = v0; v < v1; ++v) {
-            signal.clear();
-            for (uint64_t u = u0; u < u1; ++u) signal.push_back(at(u, v));
-            line(&signal, static_cast<int64_t>(u0));
-            for (uint64_t u = u0; u < u1; ++u) at(u, v) = signal[u - u0];
-        }
-    }
+    for (uint32_t s = 0; s < levels; ++s) transformLevel(plane, w, h, x0, y0, s, false, line);
 }
 
 // The reversible analysis in 32-bit arithmetic modulo 2^32, columns then rows

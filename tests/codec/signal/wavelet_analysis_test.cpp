@@ -62,8 +62,16 @@ ForwardWaveletShape shapeOf(const Shape& s, bool reversible) {
     return ForwardWaveletShape{s.x0, s.y0, s.x0 + s.width, s.y0 + s.height, s.levels, reversible};
 }
 
+// Rows the analysis may hold back at any time: two strips of 2^levels rows
+// (5/3) or four (9/7); none without levels.
+uint64_t rowsHeldAtMost(const Shape& s, bool reversible) {
+    if (s.levels == 0) return 0;
+    return uint64_t{reversible ? 2u : 4u} << std::min(s.levels, 32u);
+}
+
 // The analysis of `samples` (w x h, row-major) fed row by row; fails the test
-// when the sink sees rows twice, out of order or outside their strips.
+// when the sink sees rows twice, out of order or outside their strips, or
+// when more rows are held back than the window holds.
 template <typename T>
 std::vector<T> analyzed(const Shape& s, bool reversible, const std::vector<int32_t>& samples) {
     const ForwardWaveletShape shape = shapeOf(s, reversible);
@@ -75,6 +83,7 @@ std::vector<T> analyzed(const Shape& s, bool reversible, const std::vector<int32
     forwardWaveletStart(&wavelet, memory.data, &shape, ForwardWaveletSink{collectRows<T>, &collected});
     for (uint32_t r = 0; r < s.height; ++r) {
         EXPECT_EQ(0, forwardWaveletPushRow(&wavelet, samples.data() + uint64_t{r} * s.width));
+        EXPECT_LE(r + 1 - collected.rowsReceived, rowsHeldAtMost(s, reversible)) << describe(s) << ", row " << r;
     }
     EXPECT_TRUE(collected.inOrderInStrips) << describe(s);
     EXPECT_EQ(s.height, collected.rowsReceived) << describe(s);
