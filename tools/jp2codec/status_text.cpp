@@ -16,7 +16,7 @@ std::string statusMeaning(int32_t status) {
         case JP2_ERROR_COMPONENT_INDEX: return "component index out of range";
         case JP2_ERROR_PROPERTY_VALUE: return "property value not allowed";
         case JP2_ERROR_UNKNOWN_PROPERTY: return "undefined property";
-        case JP2_ERROR_COMPONENT_PRECISIONS_DIFFER: return "colour components differ in precision";
+        case JP2_ERROR_COMPONENT_PRECISION: return "colour components differ in precision";
         case JP2_ERROR_TILE_OFFSETS: return "tile grid inconsistent with the image offsets";
         case JP2_ERROR_COMPONENT_SAMPLING_DIFFERS: return "colour components differ in sampling";
         case JP2_ERROR_TILE_INDEX: return "tile index out of range";

@@ -49,7 +49,7 @@ int checkComponentTransform(const ImageGeometry* geometry) {
     if (!geometry->usesMultipleComponentTransform) return JP2_OK;
     if (geometry->csiz < 3) return JP2_ERROR_COMPONENT_COUNT;
     if (geometry->precision[1] != geometry->precision[0] || geometry->precision[2] != geometry->precision[0])
-        return JP2_ERROR_COMPONENT_PRECISIONS_DIFFER;
+        return JP2_ERROR_COMPONENT_PRECISION;
     for (int c = 1; c < 3; ++c) {
         if (geometry->xrsiz[c] != geometry->xrsiz[0] || geometry->yrsiz[c] != geometry->yrsiz[0])
             return JP2_ERROR_COMPONENT_SAMPLING_DIFFERS;

@@ -191,7 +191,7 @@ std::vector<HeaderCase> headerCases() {
              w.u16(SOC).segment(SIZ, siz).segment(COD, codBody(s)).segment(QCD, qcdBody(2));
              return finishCodestream(w).data();
          },
-         JP2_ERROR_COMPONENT_PRECISIONS_DIFFER},
+         JP2_ERROR_COMPONENT_PRECISION},
         {"component transform over three equal components",
          [three] { CodingStyle s; s.transform = 1; return withCoding(s, three); }, JP2_OK},
         {"component transform 2", [] { CodingStyle s; s.transform = 2; return withCoding(s); },
