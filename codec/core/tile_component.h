@@ -12,6 +12,7 @@ namespace corvane {
 
 constexpr uint32_t kMaxDecompositionLevels = 32;
 constexpr uint32_t kMaxBands = 3 * kMaxDecompositionLevels + 1;
+constexpr uint8_t kWholeResolutionPrecinct = 0xFF;  // PPx = PPy = 15: the resolution is one precinct
 
 // Which header a coding or quantisation parameter came from; a later segment
 // replaces one of lower or equal precedence.

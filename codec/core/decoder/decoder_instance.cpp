@@ -1,5 +1,6 @@
 #include "core/decoder/decoder_instance.h"
 
+#include "core/byte_order.h"
 #include "core/jp2/jp2_boxes.h"
 #include "core/markers/header_parser.h"
 
@@ -36,12 +37,6 @@ InstancePieces layOutInstance(LayoutCursor* cursor, uint32_t componentCount) {
     pieces.outputCallback = layoutArray<OutputCallback>(cursor, 1);
     pieces.scaling = layoutArray<ScalingSettings>(cursor, 1);
     return pieces;
-}
-
-uint32_t machineByteOrder() {
-    const uint32_t one = 1;
-    return *reinterpret_cast<const uint8_t*>(&one) == 1 ? JP2_ByteOrder_LeastSignificantFirst
-                                                        : JP2_ByteOrder_MostSignificantFirst;
 }
 
 // The component transform works on components 0, 1 and 2, which must agree.

@@ -1,31 +1,15 @@
 // Property queries and settings of a decoder instance, and its precinct sizes.
 #include "core/decoder/decoder_instance.h"
+#include "core/property_table.h"
 
 using namespace corvane;
 
 namespace {
 
-bool usesComponentIndex(int32_t property) {
-    return (property >= JP2_Prop_Width && property <= JP2_Prop_Height) ||
-           (property >= JP2_Prop_BitDepth && property <= JP2_Prop_Signed) ||
-           (property >= JP2_Prop_GuardBits && property <= JP2_Prop_BlockStyle);
-}
-
-bool usesTileIndex(int32_t property) {
-    return (property >= JP2_Prop_TileMarkers && property <= 62) || property == JP2_Prop_Layers ||
-           (property >= JP2_Prop_GuardBits && property <= JP2_Prop_BlockStyle);
-}
-
-bool notOnThisSide(int32_t property) {
-    return property == 22 || (property >= 40 && property <= 43) || property == 63 || property == 64;
-}
-
-bool isReadOnly(int32_t property) {
-    return (property >= JP2_Prop_Width && property <= JP2_Prop_TileHeight) ||
-           (property >= JP2_Prop_IsJP2File && property <= JP2_Prop_TileOffsetY) ||
-           (property >= JP2_Prop_TileMarkers && property <= 62) || property == JP2_Prop_Layers ||
-           (property >= JP2_Prop_GuardBits && property <= 76);
-}
+// Numbers above this are the encoder's; the decoder answers them as unknown
+// without looking at the indices.
+constexpr int32_t kLastDecoderGetProperty = 75;
+constexpr int32_t kLastDecoderSetProperty = 76;
 
 int imageProperty(const DecoderInstance* decoder, int32_t property, uint32_t c, intptr_t* value) {
     const ImageGeometry* geometry = decoder->geometry;
@@ -64,7 +48,7 @@ int tileProperty(const DecoderInstance* decoder, int32_t property, uint32_t t, u
     switch (property) {
         case JP2_Prop_TileMarkers: *value = (tile->usesSop ? 1 : 0) | (tile->usesEph ? 2 : 0); return JP2_OK;
         case JP2_Prop_Progression: *value = tile->progressionOrder; return JP2_OK;
-        case 62: *value = 1; return JP2_OK;
+        case JP2_Prop_EncodedLayers: *value = 1; return JP2_OK;
         case JP2_Prop_Layers: *value = tile->layers; return JP2_OK;
         case JP2_Prop_GuardBits: *value = component->guardBits; return JP2_OK;
         case JP2_Prop_Reversible: *value = component->reversible; return JP2_OK;
@@ -84,39 +68,40 @@ extern "C" JP2_Error JP2_Decompress_GetProp(JP2_Decompress_Handle handle, int32_
     if (!value) return JP2_ERROR_NULL_POINTER;
     *value = 0;
     const ImageGeometry* geometry = handle->geometry;
-    if (!usesComponentIndex(property)) component = 0;
-    if (!usesTileIndex(property)) tile = 0;
+    PropertyIndex index = property <= kLastDecoderGetProperty ? propertyIndex(property) : kIndexNone;
+    if (!indexUsesComponent(index)) component = 0;
+    if (!indexUsesTile(index)) tile = 0;
     if (component < 0 || static_cast<uint32_t>(component) >= geometry->csiz) return JP2_ERROR_COMPONENT_INDEX;
     if (tile < 0 || static_cast<uint32_t>(tile) >= geometry->tileCount) return JP2_ERROR_TILE_INDEX;
     if (!geometry->tiles) return JP2_ERROR_BAD_HANDLE;
-    if (property < 1 || property > 75) return JP2_ERROR_UNKNOWN_PROPERTY;
-    if (notOnThisSide(property)) return JP2_ERROR_NOT_ON_THIS_SIDE;
+    if (property < 1 || property > kLastDecoderGetProperty) return JP2_ERROR_UNKNOWN_PROPERTY;
+    PropertyAccess access = decoderAccess(property);
+    if (access == kAccessOtherSide) return JP2_ERROR_NOT_ON_THIS_SIDE;
+    if (access == kAccessUndefined || access == kAccessWriteOnly) return JP2_ERROR_UNKNOWN_PROPERTY;
     return tileProperty(handle, property, static_cast<uint32_t>(tile), static_cast<uint32_t>(component), value);
 }
 
 extern "C" JP2_Error JP2_Decompress_SetProp(JP2_Decompress_Handle handle, int32_t property,
                                            JP2_Property_Value value) {
     if (!decoderIsValid(handle)) return JP2_ERROR_BAD_HANDLE;
-    if (property < 1 || property > 76) return JP2_ERROR_UNKNOWN_PROPERTY;
-    if (isReadOnly(property)) return JP2_ERROR_READ_ONLY_PROPERTY;
-    if (notOnThisSide(property)) return JP2_ERROR_NOT_ON_THIS_SIDE;
+    if (property < 1 || property > kLastDecoderSetProperty) return JP2_ERROR_UNKNOWN_PROPERTY;
+    PropertyAccess access = decoderAccess(property);
+    if (access == kAccessReadOnly) return JP2_ERROR_READ_ONLY_PROPERTY;
+    if (access == kAccessOtherSide) return JP2_ERROR_NOT_ON_THIS_SIDE;
+    if (access != kAccessReadWrite && access != kAccessWriteOnly) return JP2_ERROR_UNKNOWN_PROPERTY;
+    int status = propertyValueStatus(propertyRule(property), value);
+    if (status != JP2_OK) return status;
     OutputDescription* output = handle->output;
     switch (property) {
         case JP2_Prop_ColourSpace:
-            if (value != JP2_ColourSpace_Grey && value != JP2_ColourSpace_Colour) return JP2_ERROR_PROPERTY_VALUE;
             output->colourSpace = static_cast<uint32_t>(value);
             return JP2_OK;
         case JP2_Prop_ByteOrder:
-            if (value != JP2_ByteOrder_LeastSignificantFirst && value != JP2_ByteOrder_MostSignificantFirst)
-                return JP2_ERROR_PROPERTY_VALUE;
             output->requestedByteOrder = static_cast<uint32_t>(value);
             return JP2_OK;
         case JP2_Prop_Reduce:
-            if (value < 1 || value > UINT32_MAX) return JP2_ERROR_PROPERTY_VALUE;
             return decoderApplyReduction(handle, static_cast<uint32_t>(value));
         case JP2_Prop_Zoom:
-            if (value > 32) return JP2_ERROR_EMPTY_IMAGE;
-            if (value < 1) return JP2_ERROR_PROPERTY_VALUE;
             return decoderApplyZoom(handle, static_cast<uint32_t>(value));
         case JP2_Prop_WriteCallback:
             handle->outputCallback->write = reinterpret_cast<JP2_Callback_Write>(value);

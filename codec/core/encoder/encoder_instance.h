@@ -15,7 +15,6 @@ namespace corvane {
 
 constexpr uint32_t kEncoderValidityMarker = 12345;
 constexpr uint32_t kPrecinctSlots = kMaxDecompositionLevels + 1;
-constexpr uint8_t kWholeResolutionPrecinct = 0xFF;  // PPx = PPy = 15
 
 enum RateMode : uint32_t {
     kRateModeAllPasses = 0,

@@ -41,7 +41,7 @@ int readComponentCodingStyle(StreamReader* reader, const SegmentPlace* place, ui
     style->usesPrecincts = usesPrecincts;
     if (!usesPrecincts) {
         if (place->length != fixedLength) return JP2_ERROR_MALFORMED;
-        for (uint32_t r = 0; r <= style->levels; ++r) style->precinctExponents[r] = 0xFF;
+        for (uint32_t r = 0; r <= style->levels; ++r) style->precinctExponents[r] = kWholeResolutionPrecinct;
         return JP2_OK;
     }
     if (place->length != fixedLength + 1 + style->levels) return JP2_ERROR_MALFORMED;
