@@ -52,7 +52,8 @@ int32_t EncoderInput(void* samples, uint16_t component, uint32_t y, uint32_t x, 
     FormatRecord* record = globals->formatRecord;
     if (record->progressProc) record->progressProc(globals->progressDone, globals->progressTotal);
     ++globals->progressDone;
-    *globals->result = FetchHostRow(globals, samples, component, static_cast<int32_t>(y), static_cast<int32_t>(x), count);
+    *globals->result =
+        FetchHostRow(globals, samples, component, static_cast<int32_t>(y), static_cast<int32_t>(x), count);
     return *globals->result != noErr ? kInputStopped : 0;
 }
 

@@ -95,8 +95,8 @@ void Open(HWND dialog, DialogState* opening) {
     uint32_t rate = kind == ValueKind::Rate ? options.value : kOpeningRate;
     uint32_t size = kind == ValueKind::Size
                         ? options.value
-                        : static_cast<uint32_t>(std::clamp<uint64_t>(state->uncompressedSize / std::max<uint32_t>(rate, 1),
-                                                                     kSizeMinimum, UINT32_MAX));
+                        : static_cast<uint32_t>(std::clamp<uint64_t>(
+                              state->uncompressedSize / std::max<uint32_t>(rate, 1), kSizeMinimum, UINT32_MAX));
     for (ValueKind each : {ValueKind::Rate, ValueKind::Size, ValueKind::Quality}) {
         const OptionField& field = FieldOf(each);
         SendDlgItemMessage(dialog, field.edit, EM_LIMITTEXT, static_cast<WPARAM>(field.digits), 0);
@@ -158,8 +158,9 @@ void Defaults(HWND dialog) {
     SetField(dialog, ValueKind::Quality, kOpeningQuality);
     SetField(dialog, ValueKind::Rate, kOpeningRate);
     // At least the smallest size allowed, so that choosing size mode next is valid.
-    SetField(dialog, ValueKind::Size,
-             static_cast<uint32_t>(std::clamp<uint64_t>(state->uncompressedSize / kOpeningRate, kSizeMinimum, UINT32_MAX)));
+    SetField(
+        dialog, ValueKind::Size,
+        static_cast<uint32_t>(std::clamp<uint64_t>(state->uncompressedSize / kOpeningRate, kSizeMinimum, UINT32_MAX)));
     ShowChoice(dialog);
     SetPreview(dialog, false);
 }
@@ -259,12 +260,8 @@ void Mouse(HWND dialog, UINT message, LPARAM where) {
 INT_PTR OptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!state && message != WM_INITDIALOG) return FALSE;
     switch (message) {
-        case WM_INITDIALOG:
-            Open(dialog, reinterpret_cast<DialogState*>(lParam));
-            return TRUE;
-        case WM_COMMAND:
-            Command(dialog, LOWORD(wParam), HIWORD(wParam));
-            return TRUE;
+        case WM_INITDIALOG: Open(dialog, reinterpret_cast<DialogState*>(lParam)); return TRUE;
+        case WM_COMMAND: Command(dialog, LOWORD(wParam), HIWORD(wParam)); return TRUE;
         case WM_VSCROLL:
             if (LOWORD(wParam) == SB_LINEUP || LOWORD(wParam) == SB_LINEDOWN) {
                 Spin(dialog, reinterpret_cast<HWND>(lParam), LOWORD(wParam) == SB_LINEUP);
@@ -275,17 +272,12 @@ INT_PTR OptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case WM_LBUTTONDOWN:
         case WM_MOUSEMOVE:
-        case WM_LBUTTONUP:
-            Mouse(dialog, message, lParam);
-            return TRUE;
+        case WM_LBUTTONUP: Mouse(dialog, message, lParam); return TRUE;
         case WM_PAINT:
             if (state->previewOn) PaintPreview(state->globals, &state->preview, GetDlgItem(dialog, kPreviewArea));
             return TRUE;
-        case WM_DESTROY:
-            KillTimer(dialog, kTypingTimer);
-            return TRUE;
-        default:
-            return FALSE;
+        case WM_DESTROY: KillTimer(dialog, kTypingTimer); return TRUE;
+        default: return FALSE;
     }
 }
 
@@ -296,8 +288,9 @@ bool RunOptionsDialog(PluginGlobals* globals) {
     opening.globals = globals;
     opening.options = globals->saveOptions;
     opening.uncompressedSize = UncompressedSize(globals);
-    INT_PTR result = DialogBoxParam(PluginModule(), kDialogOptions, static_cast<HWND>(globals->formatRecord->parentWindow),
-                                    OptionsProc, reinterpret_cast<LPARAM>(&opening));
+    INT_PTR result =
+        DialogBoxParam(PluginModule(), kDialogOptions, static_cast<HWND>(globals->formatRecord->parentWindow),
+                       OptionsProc, reinterpret_cast<LPARAM>(&opening));
     state = nullptr;
     if (result != IDOK) return false;
     globals->saveOptions = opening.options;

@@ -68,7 +68,8 @@ bool ReadSource(PluginGlobals* globals, const Preview* preview, const PreviewBuf
                 return false;
             }
             uint8_t* out = buffers.source + static_cast<std::size_t>(y) * preview->width * preview->channels + channel;
-            for (int32_t x = 0; x < preview->width; ++x) out[static_cast<std::size_t>(x) * preview->channels] = buffers.working[x];
+            for (int32_t x = 0; x < preview->width; ++x)
+                out[static_cast<std::size_t>(x) * preview->channels] = buffers.working[x];
         }
     }
     return true;
@@ -108,8 +109,7 @@ int32_t PreviewRead(void* buffer, uint32_t offset, uint32_t count, void* context
     return copied < count ? kReadFailed : 0;
 }
 
-int32_t PreviewDecoded(const void* samples, uint16_t component, uint32_t y, uint32_t x, uint32_t count,
-                       void* context) {
+int32_t PreviewDecoded(const void* samples, uint16_t component, uint32_t y, uint32_t x, uint32_t count, void* context) {
     auto* coding = static_cast<InMemoryCoding*>(context);
     const Preview* preview = coding->preview;
     if (component >= preview->channels || y >= static_cast<uint32_t>(preview->height) ||
@@ -117,7 +117,8 @@ int32_t PreviewDecoded(const void* samples, uint16_t component, uint32_t y, uint
         return 0;
     }
     const auto* in = static_cast<const uint8_t*>(samples);
-    uint8_t* out = coding->buffers->decoded + (static_cast<std::size_t>(y) * preview->width + x) * preview->channels + component;
+    uint8_t* out =
+        coding->buffers->decoded + (static_cast<std::size_t>(y) * preview->width + x) * preview->channels + component;
     for (uint32_t i = 0; i < count; ++i) out[static_cast<std::size_t>(i) * preview->channels] = in[i];
     return 0;
 }
@@ -171,7 +172,8 @@ JP2_Error Decompress(InMemoryCoding* coding) {
     JP2_Error status =
         JP2_Decompress_Start(&decoder, DecoderAllocate, nullptr, DecoderRelease, nullptr, PreviewRead, coding);
     if (status == JP2_OK) {
-        status = JP2_Decompress_SetProp(decoder, JP2_Prop_WriteCallback, reinterpret_cast<JP2_Property_Value>(PreviewDecoded));
+        status = JP2_Decompress_SetProp(decoder, JP2_Prop_WriteCallback,
+                                        reinterpret_cast<JP2_Property_Value>(PreviewDecoded));
     }
     if (status == JP2_OK) {
         status = JP2_Decompress_SetProp(decoder, JP2_Prop_WriteContext, reinterpret_cast<JP2_Property_Value>(coding));

@@ -9,7 +9,7 @@ namespace keys = scripting_keys;
 // The descriptor the host plays back, opened for reading; the handle is
 // disposed of and the field cleared when the reading closes.
 class PlayedDescriptor {
-public:
+   public:
     explicit PlayedDescriptor(FormatRecord* record) : record_(record) {
         PIDescriptorParameters* parameters = record->descriptorParameters;
         if (!parameters || !parameters->descriptor || !parameters->readDescriptorProcs) return;
@@ -35,7 +35,7 @@ public:
     bool integer(int32_t* value) { return procs_->getIntegerProc(reader_, value) == noErr; }
     bool enumerated(DescriptorEnumID* value) { return procs_->getEnumeratedProc(reader_, value) == noErr; }
 
-private:
+   private:
     FormatRecord* record_;
     ReadDescriptorProcs* procs_ = nullptr;
     PIReadDescriptor reader_ = nullptr;
@@ -43,7 +43,7 @@ private:
 
 // The descriptor being written; closing hands it to the host as the step to record.
 class RecordedDescriptor {
-public:
+   public:
     explicit RecordedDescriptor(FormatRecord* record) : record_(record) {
         PIDescriptorParameters* parameters = record->descriptorParameters;
         if (!parameters || !parameters->writeDescriptorProcs) return;
@@ -68,7 +68,7 @@ public:
         if (writer_) procs_->putEnumeratedProc(writer_, key, type, value);
     }
 
-private:
+   private:
     FormatRecord* record_;
     WriteDescriptorProcs* procs_ = nullptr;
     PIWriteDescriptor writer_ = nullptr;
@@ -84,9 +84,7 @@ void SkipReadDescriptor(FormatRecord* record) {
     while (played.nextKey(&key)) continue;
 }
 
-void WriteEmptyDescriptor(FormatRecord* record) {
-    RecordedDescriptor recorded(record);
-}
+void WriteEmptyDescriptor(FormatRecord* record) { RecordedDescriptor recorded(record); }
 
 PlayedOptions ReadSaveDescriptor(FormatRecord* record, SaveOptions* options) {
     PlayedDescriptor played(record);

@@ -59,9 +59,7 @@ bool TakePlayedOptions(PluginGlobals* globals, bool mayShowDialog) {
     return true;
 }
 
-int64_t CeilDivide(int64_t value, int64_t divisor) {
-    return (value + divisor - 1) / divisor;
-}
+int64_t CeilDivide(int64_t value, int64_t divisor) { return (value + divisor - 1) / divisor; }
 
 JP2_Error SetAll(JP2_Compress_Handle encoder, int32_t property, JP2_Property_Value value) {
     return JP2_Compress_SetProp(encoder, property, value, kAllTiles, kAllComponents);
@@ -72,9 +70,11 @@ JP2_Error Configure(PluginGlobals* globals) {
     JP2_Compress_Handle encoder = globals->encoder;
     JP2_Property_Value self = reinterpret_cast<JP2_Property_Value>(globals);
     JP2_Error status = SetAll(encoder, JP2_Prop_IsJP2File, options.codestreamOnly ? 0 : 1);
-    if (status == JP2_OK) status = SetAll(encoder, JP2_Prop_InputCallback, reinterpret_cast<JP2_Property_Value>(EncoderInput));
+    if (status == JP2_OK)
+        status = SetAll(encoder, JP2_Prop_InputCallback, reinterpret_cast<JP2_Property_Value>(EncoderInput));
     if (status == JP2_OK) status = SetAll(encoder, JP2_Prop_InputContext, self);
-    if (status == JP2_OK) status = SetAll(encoder, JP2_Prop_OutputCallback, reinterpret_cast<JP2_Property_Value>(EncoderOutput));
+    if (status == JP2_OK)
+        status = SetAll(encoder, JP2_Prop_OutputCallback, reinterpret_cast<JP2_Property_Value>(EncoderOutput));
     if (status == JP2_OK) status = SetAll(encoder, JP2_Prop_OutputContext, self);
     if (status == JP2_OK) status = SetAll(encoder, JP2_Prop_Width, globals->width);
     if (status == JP2_OK) status = SetAll(encoder, JP2_Prop_Height, globals->height);
@@ -89,7 +89,8 @@ JP2_Error Configure(PluginGlobals* globals) {
         status = SetAll(encoder, JP2_Prop_TileWidth, kTileSide);
         tileColumns = CeilDivide(globals->width, kTileSide);
     }
-    if (status == JP2_OK && globals->height >= kTilingThreshold) status = SetAll(encoder, JP2_Prop_TileHeight, kTileSide);
+    if (status == JP2_OK && globals->height >= kTilingThreshold)
+        status = SetAll(encoder, JP2_Prop_TileHeight, kTileSide);
     if (status != JP2_OK) return status;
     globals->progressDone = 0;
     int64_t total = tileColumns * globals->planes * globals->height;
@@ -98,8 +99,8 @@ JP2_Error Configure(PluginGlobals* globals) {
     if (options.lossy) {
         uint64_t sampleBytes = (static_cast<uint64_t>(globals->width) * static_cast<uint64_t>(globals->bitDepth) >> 3) *
                                static_cast<uint64_t>(globals->planes) * static_cast<uint64_t>(globals->height);
-        status = SetAll(encoder, JP2_Prop_TargetSize,
-                        static_cast<JP2_Property_Value>(TargetSize(options, sampleBytes)));
+        status =
+            SetAll(encoder, JP2_Prop_TargetSize, static_cast<JP2_Property_Value>(TargetSize(options, sampleBytes)));
     }
     return status;
 }
@@ -149,8 +150,8 @@ void DoWriteStart(PluginGlobals* globals) {
         return;
     }
     DescribeDocument(globals);
-    JP2_Error status = JP2_Compress_Start(&globals->encoder, DecoderAllocate, nullptr, DecoderRelease, nullptr,
-                                          globals->planes);
+    JP2_Error status =
+        JP2_Compress_Start(&globals->encoder, DecoderAllocate, nullptr, DecoderRelease, nullptr, globals->planes);
     if (status == JP2_OK) status = Configure(globals);
     if (status == JP2_OK) status = JP2_Compress_Image(globals->encoder);
     if (globals->encoder) {

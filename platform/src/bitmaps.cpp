@@ -32,9 +32,7 @@ uint32_t read32(const uint8_t* bytes) {
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
-uint16_t read16(const uint8_t* bytes) {
-    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
+uint16_t read16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
 
 }  // namespace
 
@@ -56,7 +54,8 @@ PlatformBitmap* readBitmap(const uint8_t* bytes, std::size_t size) {
     bitmap->height = height;
     bitmap->rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
     for (int32_t row = 0; row < height; ++row) {
-        const uint8_t* in = bytes + kInfoHeaderBytes + stride * static_cast<std::size_t>(topDown ? row : height - 1 - row);
+        const uint8_t* in =
+            bytes + kInfoHeaderBytes + stride * static_cast<std::size_t>(topDown ? row : height - 1 - row);
         uint8_t* out = bitmap->rgb.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width) * 3;
         for (int32_t x = 0; x < width; ++x) {
             out[3 * x] = in[3 * x + 2];
@@ -68,9 +67,7 @@ PlatformBitmap* readBitmap(const uint8_t* bytes, std::size_t size) {
     return bitmap;
 }
 
-PlatformBitmap* liveBitmap(HBITMAP bitmap) {
-    return bitmap && liveBitmaps().count(bitmap) ? bitmap : nullptr;
-}
+PlatformBitmap* liveBitmap(HBITMAP bitmap) { return bitmap && liveBitmaps().count(bitmap) ? bitmap : nullptr; }
 
 bool deleteBitmap(HBITMAP bitmap) {
     if (!liveBitmaps().erase(bitmap)) return false;

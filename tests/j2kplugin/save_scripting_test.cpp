@@ -23,12 +23,10 @@ struct ScriptedCase {
     std::vector<DescriptorItem> recorded;  // at write finish, when the options were taken
 };
 
-void PrintTo(const ScriptedCase& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const ScriptedCase& c, std::ostream* out) { *out << c.name; }
 
 class ScriptedOptions : public ::testing::TestWithParam<ScriptedCase> {
-protected:
+   protected:
     void SetUp() override {
         script::clearRecords();
         script::clearActions();
@@ -56,7 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ScriptedCase{"NothingPlayedKeepsTheFirstUseValues", {}, plugInDialogSilent, noErr, false, kFirstUse},
         ScriptedCase{"Lossless", {mode(kLossless)}, plugInDialogSilent, noErr, false, {mode(kLossless), format(kJp2)}},
-        ScriptedCase{"AQualityMakesItLossy", {integer(kQuality, 75)}, plugInDialogSilent, noErr, false,
+        ScriptedCase{"AQualityMakesItLossy",
+                     {integer(kQuality, 75)},
+                     plugInDialogSilent,
+                     noErr,
+                     false,
                      {mode(kLossy), integer(kQuality, 75), format(kJp2)}},
         ScriptedCase{"SizeAndCodestream",
                      {mode(kLossy), integer(kSize, 50000), format(kCodestream)},
@@ -64,26 +66,54 @@ INSTANTIATE_TEST_SUITE_P(
                      noErr,
                      false,
                      {mode(kLossy), integer(kSize, 50000), format(kCodestream)}},
-        ScriptedCase{"TheLastValueWins", {integer(kQuality, 30), integer(kRate, 40)}, plugInDialogSilent, noErr, false,
+        ScriptedCase{"TheLastValueWins",
+                     {integer(kQuality, 30), integer(kRate, 40)},
+                     plugInDialogSilent,
+                     noErr,
+                     false,
                      {mode(kLossy), integer(kRate, 40), format(kJp2)}},
-        ScriptedCase{"LosslessAfterAValue", {mode(kLossy), integer(kQuality, 50), mode(kLossless)}, plugInDialogSilent,
-                     noErr, false, {mode(kLossless), format(kJp2)}},
+        ScriptedCase{"LosslessAfterAValue",
+                     {mode(kLossy), integer(kQuality, 50), mode(kLossless)},
+                     plugInDialogSilent,
+                     noErr,
+                     false,
+                     {mode(kLossless), format(kJp2)}},
         ScriptedCase{"SilentLossyWithoutAValueIsIncomplete", {mode(kLossy)}, plugInDialogSilent, 105, false, {}},
-        ScriptedCase{"LossyAfterTheValueAwaitsAnother", {integer(kRate, 20), mode(kLossy)}, plugInDialogSilent, 105,
-                     false, {}},
-        ScriptedCase{"AValueOfTheWrongTypeIsIncomplete", {DescriptorItem{kRate, kModeType, 20}}, plugInDialogSilent,
-                     105, false, {}},
+        ScriptedCase{
+            "LossyAfterTheValueAwaitsAnother", {integer(kRate, 20), mode(kLossy)}, plugInDialogSilent, 105, false, {}},
+        ScriptedCase{"AValueOfTheWrongTypeIsIncomplete",
+                     {DescriptorItem{kRate, kModeType, 20}},
+                     plugInDialogSilent,
+                     105,
+                     false,
+                     {}},
         ScriptedCase{"ARateOfZeroIsIncomplete", {integer(kRate, 0)}, plugInDialogSilent, 105, false, {}},
         ScriptedCase{"AQualityAbove100IsIncomplete", {integer(kQuality, 101)}, plugInDialogSilent, 105, false, {}},
         ScriptedCase{"ASizeBelow1000IsIncomplete", {integer(kSize, 999)}, plugInDialogSilent, 105, false, {}},
-        ScriptedCase{"ASizeBeyondTheSamplesIsTaken", {integer(kSize, 1000000)}, plugInDialogSilent, noErr, false,
+        ScriptedCase{"ASizeBeyondTheSamplesIsTaken",
+                     {integer(kSize, 1000000)},
+                     plugInDialogSilent,
+                     noErr,
+                     false,
                      {mode(kLossy), integer(kSize, 1000000), format(kJp2)}},
-        ScriptedCase{"DontDisplayShowsTheDialogForWhatIsMissing", {mode(kLossy)}, plugInDialogDontDisplay, noErr, true,
+        ScriptedCase{"DontDisplayShowsTheDialogForWhatIsMissing",
+                     {mode(kLossy)},
+                     plugInDialogDontDisplay,
+                     noErr,
+                     true,
                      kFirstUse},
-        ScriptedCase{"DontDisplayWithEverythingShowsNothing", {integer(kRate, 20)}, plugInDialogDontDisplay, noErr,
-                     false, {mode(kLossy), integer(kRate, 20), format(kJp2)}},
-        ScriptedCase{"DisplayShowsTheDialogWithThePlayedValues", {integer(kRate, 20)}, plugInDialogDisplay, noErr,
-                     true, {mode(kLossy), integer(kRate, 20), format(kJp2)}}),
+        ScriptedCase{"DontDisplayWithEverythingShowsNothing",
+                     {integer(kRate, 20)},
+                     plugInDialogDontDisplay,
+                     noErr,
+                     false,
+                     {mode(kLossy), integer(kRate, 20), format(kJp2)}},
+        ScriptedCase{"DisplayShowsTheDialogWithThePlayedValues",
+                     {integer(kRate, 20)},
+                     plugInDialogDisplay,
+                     noErr,
+                     true,
+                     {mode(kLossy), integer(kRate, 20), format(kJp2)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SaveScripting, ASilentIncompleteWriteStartsNoEncoderAndWritesNothing) {
