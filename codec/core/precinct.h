@@ -37,6 +37,7 @@ struct Precinct {
     PrecinctBand* bands;          // one per band of the resolution
     PacketHeaderBuffer* headerBuffers;  // one per layer; the decoder uses the first
     uint32_t* layerRead;          // one per layer: that layer's packet was read
+    uint32_t measuredHeaderLength;  // encoder: its layer-0 packet header as rate control last measured it
 };
 
 // Bytes of the decoder's packet-header work buffer of a precinct.

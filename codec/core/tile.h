@@ -77,6 +77,7 @@ struct Tile {
     PacketPositions positions;
     ProgressionCursor cursor;
     TileComponent* components;
+    uint32_t componentCount;
 };
 
 }  // namespace corvane
@@ -84,6 +85,12 @@ struct Tile {
 namespace corvane {
 
 struct ImageGeometry;
+
+// Bounds of tile (p, q) on the reference grid.
+void tileBounds(const ImageGeometry* geometry, uint32_t p, uint32_t q, Tile* tile);
+
+// Bounds of a tile-component of the tile, from its component's sampling factors.
+void tileComponentBounds(const Tile* tile, uint32_t xrsiz, uint32_t yrsiz, TileComponent* component);
 
 // Bounds and start values of tile (p, q) and of its tile-components.
 void tileSetUp(Tile* tile, const ImageGeometry* geometry, uint32_t p, uint32_t q, TileComponent* components);

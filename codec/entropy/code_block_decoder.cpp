@@ -121,7 +121,7 @@ void reconstruct(const CodeBlockDecoding& block, const StripeLayout& layout, con
 
 bool decodable(const CodeBlockDecoding& block, const StripeLayout& layout, const CodeBlockScratch& scratch,
                uint64_t outputWords, uint32_t passes) {
-    if (block.magnitudePlanes < 0) return false;
+    if (int64_t{block.magnitudePlanes} + block.roiShift < 0) return false;
     if (block.reconstruction != kReconstructReversible && block.reconstruction != kReconstructIrreversible) return false;
     const int32_t planes = block.magnitudePlanes + block.roiShift;
     const int32_t maxPlanes = block.reconstruction == kReconstructIrreversible ? kMaxIrreversiblePlanes : kMaxReversiblePlanes;

@@ -21,7 +21,8 @@ constexpr int32_t kMaxIrreversiblePlanes = 29;
 struct CodeBlockDecoding {
     uint32_t width;
     uint32_t height;
-    int32_t magnitudePlanes;          // Nb: the band's planes less the zero planes signalled
+    int32_t magnitudePlanes;          // Nb: the band's planes less the zero planes signalled;
+                                      // below 0 down to -roiShift when a region shift lifts the block
     uint32_t passes;                  // P: passes received over all layers decoded
     const uint8_t* zeroCodingTable;   // the 256-entry table of the block's band
     const uint32_t* signTable;        // 16 entries

@@ -1,12 +1,14 @@
-// The row loops of the 5/3 synthesis compiled for AVX2; chosen at run time
+// The row and column loops of the 5/3 synthesis compiled for AVX2; chosen at run time
 // when the processor has it.
 #if defined(__x86_64__)
 
+#include <algorithm>
 #include <cstdint>
 
-// Included ahead of the target switch, so that its inline functions are
+// Included ahead of the target switch, so that their inline functions are
 // compiled for any processor here as everywhere else; emitted under AVX2, a
 // copy could be the one the linker keeps for all callers.
+#include "signal/wavelet_level.h"
 #include "signal/wavelet_loops.h"
 #include "signal/wrapping_arithmetic.h"
 
@@ -27,7 +29,7 @@
 
 namespace corvane {
 
-const WaveletLoops53 kAvx2Loops53 = kLoops53;
+const WaveletLoops<int32_t> kAvx2Synthesis53 = kSynthesis53;
 
 }  // namespace corvane
 

@@ -1,10 +1,16 @@
-// The row loops of the 9/7 synthesis compiled for AVX2; chosen at run time
+// The row and column loops of the 9/7 synthesis compiled for AVX2; chosen at run time
 // when the processor has it.
 #if defined(__x86_64__)
 
+#include <algorithm>
 #include <cstdint>
 
+// Included ahead of the target switch, so that their inline functions are
+// compiled for any processor here as everywhere else; emitted under AVX2, a
+// copy could be the one the linker keeps for all callers.
+#include "signal/wavelet_level.h"
 #include "signal/wavelet_loops.h"
+#include "signal/wrapping_arithmetic.h"
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
@@ -23,7 +29,7 @@
 
 namespace corvane {
 
-const WaveletLoops97 kAvx2Loops97 = kLoops97;
+const WaveletLoops<float> kAvx2Synthesis97 = kSynthesis97;
 
 }  // namespace corvane
 

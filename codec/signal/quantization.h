@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/tile_component.h"
+#include "entropy/code_block_layout.h"
 
 namespace corvane {
 
@@ -74,10 +75,22 @@ double encoderSampleScale(const TileComponent* component, uint32_t precision);
 
 // The sign-magnitude word of a coefficient for tier-1: trunc(|c| / stepScale),
 // at most 2^31 - 1, with bit 31 set for c < 0 (not for -0.0 or NaN, whose
-// magnitude is 0).
-uint32_t quantizeCoefficient(float coefficient, float stepScale);
+// magnitude is 0). Inline: the block feeders call it once per coefficient.
+inline uint32_t quantizeCoefficient(float coefficient, float stepScale) {
+    const float magnitude = (coefficient < 0.0f ? -coefficient : coefficient) / stepScale;
+    // Also catches NaN, from a NaN coefficient or a zero step over zero.
+    const uint32_t index = magnitude >= 2147483647.0f ? kMagnitudeMask
+                           : magnitude >= 1.0f       ? static_cast<uint32_t>(magnitude)
+                                                     : 0u;
+    return index | (coefficient < 0.0f ? kSignBit : 0u);
+}
+
 // The same for a reversible coefficient: its magnitude, at most 2^31 - 1.
-uint32_t quantizeReversibleCoefficient(int32_t coefficient);
+inline uint32_t quantizeReversibleCoefficient(int32_t coefficient) {
+    const uint32_t magnitude =
+        coefficient < 0 ? 0u - static_cast<uint32_t>(coefficient) : static_cast<uint32_t>(coefficient);
+    return (magnitude > kMagnitudeMask ? kMagnitudeMask : magnitude) | (coefficient < 0 ? kSignBit : 0u);
+}
 
 // The encoder's region of interest on the reference grid, bounds inclusive.
 struct RegionOfInterest {

@@ -1,56 +1,77 @@
-// The row loops of the two synthesis paths, as tables of functions: one build
-// for any processor and, on x86-64, one for AVX2, chosen at run time. Both
-// builds evaluate every step the same way and give the same results.
+// The loops of the wavelet transforms that run along whole rows, as tables of
+// functions: one table per filter and direction, each in one build for any
+// processor and, on x86-64, one for AVX2, chosen at run time. Both builds
+// evaluate every step the same way and give the same results.
 #pragma once
 
 #include <cstdint>
 
 namespace corvane {
 
-struct WaveletLoops97 {
-    // low[k] = K * source[2k * step], high[k] = source[(2k + 1) * step] / K,
-    // with room for 2 * pairs floats in `packed` to work in.
-    void (*gatherPairs)(const float* source, uint64_t step, uint32_t pairs, float* low, float* high, float* packed);
-    // The three lifting steps after the scaling, over the pairs of an extended
-    // row; each leaves the pairs at either end, which lack a neighbour, behind.
-    void (*liftPairs)(float* low, float* high, uint32_t pairs);
-    // The last lifting step, interleaving the row's `count` outputs; pair 2 is
-    // the first pair holding a sample of the row, whose first sample is odd
-    // when `parity` is 1.
-    void (*interleave)(const float* low, const float* high, uint32_t count, uint32_t parity, float* out);
-    // The column kernel: the next even and odd row in, all lifting steps run
-    // with four values of state per column, the even row two places back and
-    // the odd row three places back out, `outStep` apart.
-    void (*streamColumns)(const float* even, const float* odd, float* const* state, float* evenOut, float* oddOut,
-                          uint64_t outStep, uint32_t columns);
+constexpr uint32_t kMaxColumnSteps = 4;
+
+// How a row's vertical position scales it: the 9/7 filter scales the rows of a
+// level by their parity once the columns have more than one sample.
+enum RowScale : uint32_t { kRowScaleNone = 0, kRowScaleLow = 1, kRowScaleHigh = 2 };
+
+template <typename T>
+struct WaveletLoops {
+    // The one-dimensional transform of one row: `count` samples `step` apart
+    // in place, the first at an odd position when `parity` is 1, with the
+    // vertical scaling `scale` of the row folded in (applied before the
+    // analysis, after the synthesis). `scratch` holds rowScratchValues(count).
+    void (*transformRow)(T* row, uint64_t step, uint32_t count, uint32_t parity, RowScale scale, T* scratch);
+    // Column lifting: `steps` steps in order, step k changing the rows of the
+    // parity given by bit k of `oddTargets` from their two neighbours. When
+    // `keptStep` < steps, that step also writes its results to a side line,
+    // and the step after it reads its neighbours from such lines instead of
+    // the rows (the analysis transforms a row along its samples as soon as
+    // its last column step is done, while the next step of its neighbours
+    // still has to read its column values).
+    uint32_t steps;
+    uint32_t oddTargets;
+    uint32_t keptStep;
+    // Step k on `columns` samples of `target`, `step` apart; `before` and
+    // `after` are the neighbouring rows (`step` apart) or side lines
+    // (contiguous); `kept` the side line to fill, when step k fills one.
+    void (*liftStep)(uint32_t k, T* target, const T* before, const T* after, T* kept, uint64_t step,
+                     uint32_t columns);
+    // Every step at once, each on its own row: rows[j] is the row at position
+    // p - j for j = 0 ... steps + 1, where step k changes rows[k + 1] (p
+    // itself is only read); kept[0] is the side line of the row the kept step
+    // changes and kept[1] the one two positions before it.
+    void (*liftSteps)(T* const* rows, T* const* kept, uint64_t step, uint32_t columns);
+    // A level with a single row at an odd position.
+    void (*liftLoneRow)(T* row, uint64_t step, uint32_t columns);
 };
 
-extern const WaveletLoops97 kPortableLoops97;
+// Values of scratch that transformRow needs for a row of `count` samples: a
+// low-pass and a high-pass array over the row extended by up to six samples
+// on each side, and a line for the row packed together, each padded to whole
+// 64-byte blocks.
+inline uint64_t rowScratchPairs(uint32_t count) {
+    return (uint64_t{count} / 2 + 8 + 15) & ~uint64_t{15};
+}
+
+inline uint64_t rowScratchValues(uint32_t count) {
+    return 4 * rowScratchPairs(count);
+}
+
+extern const WaveletLoops<float> kPortableSynthesis97;
+extern const WaveletLoops<int32_t> kPortableSynthesis53;
+extern const WaveletLoops<float> kPortableAnalysis97;
+extern const WaveletLoops<int32_t> kPortableAnalysis53;
 #if defined(__x86_64__)
-extern const WaveletLoops97 kAvx2Loops97;
+extern const WaveletLoops<float> kAvx2Synthesis97;
+extern const WaveletLoops<int32_t> kAvx2Synthesis53;
+extern const WaveletLoops<float> kAvx2Analysis97;
+extern const WaveletLoops<int32_t> kAvx2Analysis53;
 #endif
 
-struct WaveletLoops53 {
-    // low[k] = source[2k * step], high[k] = source[(2k + 1) * step], with
-    // room for 2 * pairs words in `packed` to work in.
-    void (*gatherPairs)(const int32_t* source, uint64_t step, uint32_t pairs, int32_t* low, int32_t* high,
-                        int32_t* packed);
-    // The even lifting step over the pairs of an extended row, but the first.
-    void (*liftPairs)(int32_t* low, const int32_t* high, uint32_t pairs);
-    // The odd lifting step, interleaving the row's `count` outputs; pair 1 is
-    // the first pair holding a sample of the row, whose first sample is odd
-    // when `parity` is 1.
-    void (*interleave)(const int32_t* low, const int32_t* high, uint32_t count, uint32_t parity, int32_t* out);
-    // The column kernel: the next even and odd row in, both lifting steps run
-    // with two values of state per column, the even row in place of its input
-    // and the odd row before it out, `outStep` apart.
-    void (*streamColumns)(const int32_t* even, const int32_t* odd, int32_t* lastOdd, int32_t* lastEven,
-                          int32_t* evenOut, int32_t* oddOut, uint64_t outStep, uint32_t columns);
-};
-
-extern const WaveletLoops53 kPortableLoops53;
-#if defined(__x86_64__)
-extern const WaveletLoops53 kAvx2Loops53;
-#endif
+// The build of each table that suits this processor.
+const WaveletLoops<float>& synthesisLoops97();
+const WaveletLoops<int32_t>& synthesisLoops53();
+const WaveletLoops<float>& analysisLoops97();
+const WaveletLoops<int32_t>& analysisLoops53();
 
 }  // namespace corvane

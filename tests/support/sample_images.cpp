@@ -72,6 +72,32 @@ std::string sharedImage(const std::string& file) {
     return std::string(CORVANE_SHARED_DIR) + "/images/" + file;
 }
 
+std::vector<Plane> derivedImage(const std::string& name) {
+    if (name == "rgb8" || name == "rgb12") {
+        std::vector<Plane> colour = readPng(sharedImage("astronaut.png"));
+        for (Plane& plane : colour) {
+            plane = crop(plane, 277, 203);
+            if (name == "rgb12") {
+                for (int32_t& sample : plane.samples) sample = sample * 16 + 5;
+                plane.precision = 12;
+            }
+        }
+        return colour;
+    }
+    Plane grey = crop(readPng(sharedImage("camera.png")).front(), 301, 219);
+    if (name == "grey8") return {grey};
+    for (size_t i = 0; i < grey.samples.size(); ++i) {
+        const int32_t sample = grey.samples[i];
+        if (name == "grey12") grey.samples[i] = sample * 16 + static_cast<int32_t>(i % 16);
+        else if (name == "grey16") grey.samples[i] = sample * 257;
+        else if (name == "signed12") grey.samples[i] = sample * 16 - 2048;
+        else throw std::runtime_error("no derived image " + name);
+    }
+    grey.precision = name == "grey16" ? 16 : 12;
+    grey.isSigned = name == "signed12";
+    return {grey};
+}
+
 double psnr(const std::vector<Plane>& source, const std::vector<Plane>& decoded) {
     double squared = 0;
     size_t count = 0;

@@ -22,6 +22,11 @@ Plane crop(const Plane& plane, uint32_t width, uint32_t height);
 
 std::string sharedImage(const std::string& file);
 
+// Small sources derived from the shared samples, by name: "grey8" (camera,
+// 301 x 219), "rgb8" (astronaut, 277 x 203), "grey12", "grey16" (the grey
+// crop spread over 12 and 16 bits), "signed12" (the same, signed), "rgb12".
+std::vector<Plane> derivedImage(const std::string& name);
+
 // Peak signal-to-noise ratio of `decoded` against `source`, over all planes.
 double psnr(const std::vector<Plane>& source, const std::vector<Plane>& decoded);
 

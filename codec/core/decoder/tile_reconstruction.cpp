@@ -58,8 +58,11 @@ int decodeBlock(DecoderInstance* decoder, const TileComponent* component, const 
     CodeBlockDecoding decoding;
     decoding.width = block->width;
     decoding.height = block->height;
-    decoding.magnitudePlanes = static_cast<int32_t>(part->bitPlanes) - static_cast<int32_t>(block->zeroBitPlanes);
-    if (block->zeroBitPlanes > part->bitPlanes) decoding.magnitudePlanes = -1;
+    // Under a region shift s a block codes up to Mb + s planes, so its zero
+    // planes may exceed Mb by up to s; beyond that the block is malformed.
+    const int64_t planes = int64_t{part->bitPlanes} - int64_t{block->zeroBitPlanes};
+    decoding.magnitudePlanes = planes + component->roiShift < 0 ? -1 - int32_t{component->roiShift}
+                                                                : static_cast<int32_t>(planes);
     decoding.passes = block->passesIncluded;
     decoding.zeroCodingTable = tables->zeroCoding[kZeroCodingTableOfBand[band]];
     decoding.signTable = tables->sign;

@@ -81,6 +81,54 @@ void synthesize53(std::vector<int64_t>* y, int64_t i0) {
     for (size_t k = 0; k < y->size(); ++k) (*y)[k] = x[k + margin];
 }
 
+template <typename T>
+void analyze97(std::vector<T>* y, int64_t i0, const Lifting97<T>& c) {
+    if (y->size() == 1) {
+        if (i0 & 1) (*y)[0] = (*y)[0] * T(2);
+        return;
+    }
+    const int64_t margin = 6;
+    std::vector<T> x = extend(*y, i0, margin);
+    const int64_t first = i0 - margin;
+    const int64_t n = static_cast<int64_t>(x.size());
+    auto isEven = [&](int64_t k) { return ((first + k) & 1) == 0; };
+    for (int64_t k = 1; k + 1 < n; ++k) {
+        if (!isEven(k)) x[k] = x[k] + c.alpha * (x[k - 1] + x[k + 1]);
+    }
+    for (int64_t k = 2; k + 2 < n; ++k) {
+        if (isEven(k)) x[k] = x[k] + c.beta * (x[k - 1] + x[k + 1]);
+    }
+    for (int64_t k = 3; k + 3 < n; ++k) {
+        if (!isEven(k)) x[k] = x[k] + c.gamma * (x[k - 1] + x[k + 1]);
+    }
+    for (int64_t k = 4; k + 4 < n; ++k) {
+        if (isEven(k)) x[k] = x[k] + c.delta * (x[k - 1] + x[k + 1]);
+    }
+    for (int64_t k = 0; k < n; ++k) x[k] = isEven(k) ? x[k] / c.scale : x[k] * c.scale;
+    for (size_t k = 0; k < y->size(); ++k) (*y)[k] = x[k + margin];
+}
+
+template void analyze97<double>(std::vector<double>*, int64_t, const Lifting97<double>&);
+template void analyze97<float>(std::vector<float>*, int64_t, const Lifting97<float>&);
+
+void analyze53(std::vector<int64_t>* y, int64_t i0) {
+    if (y->size() == 1) {
+        if (i0 & 1) (*y)[0] = (*y)[0] * 2;
+        return;
+    }
+    const int64_t margin = 3;
+    std::vector<int64_t> x = extend(*y, i0, margin);
+    const int64_t first = i0 - margin;
+    const int64_t n = static_cast<int64_t>(x.size());
+    for (int64_t k = 1; k + 1 < n; ++k) {
+        if ((first + k) & 1) x[k] = x[k] - floorDivide(x[k - 1] + x[k + 1], 2);
+    }
+    for (int64_t k = 2; k + 2 < n; ++k) {
+        if (((first + k) & 1) == 0) x[k] = x[k] + floorDivide(x[k - 1] + x[k + 1] + 2, 4);
+    }
+    for (size_t k = 0; k < y->size(); ++k) (*y)[k] = x[k + margin];
+}
+
 namespace {
 
 int32_t wrap(int64_t v) {
@@ -110,28 +158,7 @@ void analyze53Wrapping(std::vector<int32_t>* y, int64_t i0) {
 
 void analyzePlane53Wrapping(std::vector<int32_t>* plane, uint32_t w, uint32_t h, uint64_t x0, uint64_t y0,
                             uint32_t levels) {
-    for (uint32_t s = 0; s < levels; ++s) {
-        const uint64_t spacing = uint64_t{1} << s;
-        const uint64_t u0 = (x0 + spacing - 1) >> s, u1 = (x0 + w + spacing - 1) >> s;
-        const uint64_t v0 = (y0 + spacing - 1) >> s, v1 = (y0 + h + spacing - 1) >> s;
-        if (u0 == u1 || v0 == v1) continue;
-        auto at = [&](uint64_t u, uint64_t v) -> int32_t& {
-            return (*plane)[(v * spacing - y0) * w + u * spacing - x0];
-        };
-        std::vector<int32_t> signal;
-        for (uint64_t u = u0; u < u1; ++u) {
-            signal.clear();
-            for (uint64_t v = v0; v < v1; ++v) signal.push_back(at(u, v));
-            analyze53Wrapping(&signal, static_cast<int64_t>(v0));
-            for (uint64_t v = v0; v < v1; ++v) at(u, v) = signal[v - v0];
-        }
-        for (uint64_t v = v0; v < v1; ++v) {
-            signal.clear();
-            for (uint64_t u = u0; u < u1; ++u) signal.push_back(at(u, v));
-            analyze53Wrapping(&signal, static_cast<int64_t>(u0));
-            for (uint64_t u = u0; u < u1; ++u) at(u, v) = signal[u - u0];
-        }
-    }
+    analyzePlane(plane, w, h, x0, y0, levels, analyze53Wrapping);
 }
 
 }  // namespace reference

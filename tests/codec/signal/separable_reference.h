@@ -1,7 +1,8 @@
-// A plain separable wavelet synthesis to check the in-place streaming paths
-// against: the one-dimensional synthesis of ISO/IEC 15444-1 Annex F on a
-// symmetrically extended signal, applied to every row and then to every
-// column of each level, coarsest level first.
+// A plain separable wavelet synthesis and analysis to check the in-place
+// streaming paths against: the one-dimensional transforms of ISO/IEC 15444-1
+// Annex F on a symmetrically extended signal. The synthesis is applied to
+// every row and then to every column of each level, coarsest level first; the
+// analysis to every column and then to every row of each level, finest first.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +55,39 @@ void synthesizePlane(std::vector<T>* plane, uint32_t w, uint32_t h, uint64_t x0,
             for (uint64_t v = v0; v < v1; ++v) signal.push_back(at(u, v));
             line(&signal, static_cast<int64_t>(v0));
             for (uint64_t v = v0; v < v1; ++v) at(u, v) = signal[v - v0];
+        }
+    }
+}
+
+// One-dimensional analysis of the signal x whose first sample lies at
+// position i0 (even positions become low-pass).
+template <typename T>
+void analyze97(std::vector<T>* x, int64_t i0, const Lifting97<T>& lifting);
+void analyze53(std::vector<int64_t>* x, int64_t i0);
+
+// Two-dimensional analysis of a w x h plane at (x0, y0) with `levels` levels,
+// through a one-dimensional analysis `line(signal, i0)`.
+template <typename T, typename Line>
+void analyzePlane(std::vector<T>* plane, uint32_t w, uint32_t h, uint64_t x0, uint64_t y0, uint32_t levels,
+                  Line line) {
+    for (uint32_t s = 0; s < levels; ++s) {
+        const uint64_t spacing = uint64_t{1} << s;
+        const uint64_t u0 = (x0 + spacing - 1) >> s, u1 = (x0 + w + spacing - 1) >> s;
+        const uint64_t v0 = (y0 + spacing - 1) >> s, v1 = (y0 + h + spacing - 1) >> s;
+        if (u0 == u1 || v0 == v1) continue;
+        auto at = [&](uint64_t u, uint64_t v) -> T& { return (*plane)[(v * spacing - y0) * w + u * spacing - x0]; };
+        std::vector<T> signal;
+        for (uint64_t u = u0; u < u1; ++u) {
+            signal.clear();
+            for (uint64_t v = v0; v < v1; ++v) signal.push_back(at(u, v));
+            line(&signal, static_cast<int64_t>(v0));
+            for (uint64_t v = v0; v < v1; ++v) at(u, v) = signal[v - v0];
+        }
+        for (uint64_t v = v0; v < v1; ++v) {
+            signal.clear();
+            for (uint64_t u = u0; u < u1; ++u) signal.push_back(at(u, v));
+            line(&signal, static_cast<int64_t>(u0));
+            for (uint64_t u = u0; u < u1; ++u) at(u, v) = signal[u - u0];
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -10,9 +11,10 @@
 namespace corvane {
 namespace {
 
-// The synthesis runs on whichever build of its row loops suits the processor;
-// the plane tests check that one against the separable synthesis, and these
-// check that the other gives exactly the same values, loop by loop.
+// The transforms run on whichever build of their loops suits the processor;
+// the plane tests check that one against the separable transforms, and these
+// check that the other gives exactly the same values, loop by loop, for the
+// synthesis and the analysis of both filters.
 #if defined(__x86_64__)
 
 bool haveAvx2() {
@@ -38,84 +40,88 @@ bool sameBits(const std::vector<T>& a, const std::vector<T>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
 }
 
-template <typename T, typename Loops>
-void expectSameLoops(const Loops& portable, const Loops& avx2) {
+template <typename T>
+void expectSameRowLoops(const WaveletLoops<T>& portable, const WaveletLoops<T>& avx2) {
     std::mt19937 random(sizeof(T) * 11);
-    for (uint32_t count : {2u, 3u, 9u, 31u, 64u, 257u}) {
-        const uint32_t pairs = count / 2 + 6;
+    for (uint32_t count : {1u, 2u, 3u, 4u, 9u, 31u, 64u, 257u}) {
         for (uint64_t step : {1u, 2u, 3u, 8u}) {
-            const std::vector<T> row = randomValues<T>(&random, 2 * pairs * step + 1);
-            std::vector<T> low[2], high[2], packed[2];
-            for (int build = 0; build < 2; ++build) {
-                low[build].assign(pairs, T(0));
-                high[build].assign(pairs, T(0));
-                packed[build].assign(2 * pairs, T(0));
-                const Loops& loops = build ? avx2 : portable;
-                loops.gatherPairs(row.data(), step, pairs, low[build].data(), high[build].data(),
-                                  packed[build].data());
+            for (uint32_t parity : {0u, 1u}) {
+                for (RowScale scale : {kRowScaleNone, kRowScaleLow, kRowScaleHigh}) {
+                    const std::vector<T> row = randomValues<T>(&random, count * step);
+                    std::vector<T> out[2];
+                    for (int build = 0; build < 2; ++build) {
+                        const WaveletLoops<T>& loops = build ? avx2 : portable;
+                        out[build] = row;
+                        std::vector<T> scratch(rowScratchValues(count));
+                        loops.transformRow(out[build].data(), step, count, parity, scale, scratch.data());
+                    }
+                    ASSERT_TRUE(sameBits(out[0], out[1])) << "row of " << count << " samples " << step
+                                                          << " apart, parity " << parity << ", scale " << scale;
+                }
             }
-            EXPECT_TRUE(sameBits(low[0], low[1]) && sameBits(high[0], high[1])) << "gather, step " << step;
-        }
-        for (uint32_t parity : {0u, 1u}) {
-            const std::vector<T> lowIn = randomValues<T>(&random, pairs), highIn = randomValues<T>(&random, pairs);
-            std::vector<T> out[2];
-            for (int build = 0; build < 2; ++build) {
-                const Loops& loops = build ? avx2 : portable;
-                std::vector<T> low = lowIn, high = highIn;
-                loops.liftPairs(low.data(), high.data(), pairs);
-                out[build].assign(count, T(0));
-                loops.interleave(low.data(), high.data(), count, parity, out[build].data());
-            }
-            EXPECT_TRUE(sameBits(out[0], out[1])) << "lift and interleave, " << count << " samples";
         }
     }
 }
 
-TEST(WaveletLoops, BothBuildsOfThe97RowLoopsAgree) {
-    if (!haveAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
-    expectSameLoops<float>(kPortableLoops97, kAvx2Loops97);
-    std::mt19937 random(97);
+template <typename T>
+void expectSameColumnLoops(const WaveletLoops<T>& portable, const WaveletLoops<T>& avx2) {
+    const uint32_t columns = 77;
     for (uint64_t step : {1u, 2u, 4u}) {
-        const uint32_t columns = 77;
-        std::vector<float> out[2];
-        for (int build = 0; build < 2; ++build) {
-            std::mt19937 same(5);
-            std::vector<std::vector<float>> state(4, randomValues<float>(&same, columns));
-            float* states[4] = {state[0].data(), state[1].data(), state[2].data(), state[3].data()};
-            const std::vector<float> even = randomValues<float>(&same, columns);
-            const std::vector<float> odd = randomValues<float>(&same, columns);
-            out[build].assign(2 * columns * step, 0.0f);
-            const WaveletLoops97& loops = build ? kAvx2Loops97 : kPortableLoops97;
-            for (int pair = 0; pair < 3; ++pair) {
-                loops.streamColumns(even.data(), odd.data(), states, out[build].data(),
-                                    out[build].data() + columns * step, step, columns);
+        for (uint32_t k = 0; k < portable.steps; ++k) {
+            std::vector<T> out[2], kept[2];
+            for (int build = 0; build < 2; ++build) {
+                std::mt19937 same(5 + k);
+                const WaveletLoops<T>& loops = build ? avx2 : portable;
+                const bool neighboursKept = loops.keptStep + 1 == k;
+                const uint64_t neighbourStep = neighboursKept ? 1 : step;
+                const std::vector<T> before = randomValues<T>(&same, columns * neighbourStep);
+                const std::vector<T> after = randomValues<T>(&same, columns * neighbourStep);
+                out[build] = randomValues<T>(&same, columns * step);
+                kept[build].assign(columns, T(0));
+                loops.liftStep(k, out[build].data(), before.data(), after.data(),
+                               k == loops.keptStep ? kept[build].data() : nullptr, step, columns);
             }
+            EXPECT_TRUE(sameBits(out[0], out[1]) && sameBits(kept[0], kept[1])) << "step " << k << ", " << step;
         }
-        EXPECT_TRUE(sameBits(out[0], out[1])) << "columns, step " << step;
-    }
-}
-
-TEST(WaveletLoops, BothBuildsOfThe53RowLoopsAgree) {
-    if (!haveAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
-    expectSameLoops<int32_t>(kPortableLoops53, kAvx2Loops53);
-    for (uint64_t step : {1u, 2u, 4u}) {
-        const uint32_t columns = 77;
-        std::vector<int32_t> out[2];
+        std::vector<T> rows[2], kept[2];
         for (int build = 0; build < 2; ++build) {
             std::mt19937 same(6);
-            std::vector<int32_t> lastOdd = randomValues<int32_t>(&same, columns);
-            std::vector<int32_t> lastEven = randomValues<int32_t>(&same, columns);
-            const std::vector<int32_t> even = randomValues<int32_t>(&same, columns);
-            const std::vector<int32_t> odd = randomValues<int32_t>(&same, columns);
-            out[build].assign(2 * columns * step, 0);
-            const WaveletLoops53& loops = build ? kAvx2Loops53 : kPortableLoops53;
-            for (int pair = 0; pair < 3; ++pair) {
-                loops.streamColumns(even.data(), odd.data(), lastOdd.data(), lastEven.data(), out[build].data(),
-                                    out[build].data() + columns * step, step, columns);
-            }
+            const WaveletLoops<T>& loops = build ? avx2 : portable;
+            const uint64_t rowValues = columns * step;
+            rows[build] = randomValues<T>(&same, (loops.steps + 2) * rowValues);
+            kept[build] = randomValues<T>(&same, 2 * columns);
+            T* rowPointers[kMaxColumnSteps + 2];
+            for (uint32_t j = 0; j < loops.steps + 2; ++j) rowPointers[j] = rows[build].data() + j * rowValues;
+            T* keptPointers[2] = {kept[build].data(), kept[build].data() + columns};
+            for (int round = 0; round < 3; ++round) loops.liftSteps(rowPointers, keptPointers, step, columns);
+            loops.liftLoneRow(rows[build].data(), step, columns);
         }
-        EXPECT_TRUE(out[0] == out[1]) << "columns, step " << step;
+        EXPECT_TRUE(sameBits(rows[0], rows[1]) && sameBits(kept[0], kept[1])) << "all steps, " << step;
     }
+}
+
+TEST(WaveletLoops, BothBuildsOfThe97SynthesisLoopsAgree) {
+    if (!haveAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+    expectSameRowLoops(kPortableSynthesis97, kAvx2Synthesis97);
+    expectSameColumnLoops(kPortableSynthesis97, kAvx2Synthesis97);
+}
+
+TEST(WaveletLoops, BothBuildsOfThe53SynthesisLoopsAgree) {
+    if (!haveAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+    expectSameRowLoops(kPortableSynthesis53, kAvx2Synthesis53);
+    expectSameColumnLoops(kPortableSynthesis53, kAvx2Synthesis53);
+}
+
+TEST(WaveletLoops, BothBuildsOfThe97AnalysisLoopsAgree) {
+    if (!haveAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+    expectSameRowLoops(kPortableAnalysis97, kAvx2Analysis97);
+    expectSameColumnLoops(kPortableAnalysis97, kAvx2Analysis97);
+}
+
+TEST(WaveletLoops, BothBuildsOfThe53AnalysisLoopsAgree) {
+    if (!haveAvx2()) GTEST_SKIP() << "no AVX2 on this processor";
+    expectSameRowLoops(kPortableAnalysis53, kAvx2Analysis53);
+    expectSameColumnLoops(kPortableAnalysis53, kAvx2Analysis53);
 }
 
 #endif
