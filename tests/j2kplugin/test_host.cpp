@@ -44,13 +44,9 @@ void disposeHandle(HostHandle handle) {
     if (handles.erase(handle)) delete handle;
 }
 
-int32_t handleSize(HostHandle handle) {
-    return handles.count(handle) ? static_cast<int32_t>(handle->bytes.size()) : 0;
-}
+int32_t handleSize(HostHandle handle) { return handles.count(handle) ? static_cast<int32_t>(handle->bytes.size()) : 0; }
 
-HostResult setHandleSize(HostHandle, int32_t) {
-    return paramErr;
-}
+HostResult setHandleSize(HostHandle, int32_t) { return paramErr; }
 
 void* lockHandle(HostHandle handle, uint8_t) {
     if (!handles.count(handle)) return nullptr;
@@ -67,19 +63,13 @@ HostResult allocateBuffer(int32_t, BufferID* buffer) {
     return memFullErr;
 }
 
-void* lockBuffer(BufferID, uint8_t) {
-    return nullptr;
-}
+void* lockBuffer(BufferID, uint8_t) { return nullptr; }
 
 void unlockBuffer(BufferID) {}
 void freeBuffer(BufferID) {}
-int32_t bufferSpace() {
-    return 0;
-}
+int32_t bufferSpace() { return 0; }
 
-PIWriteDescriptor openWriteDescriptor() {
-    return new HostWriteDescriptor;
-}
+PIWriteDescriptor openWriteDescriptor() { return new HostWriteDescriptor; }
 
 HostHandle itemsHandle(const std::vector<DescriptorItem>& items) {
     HostHandle handle = newHandle(static_cast<int32_t>(items.size() * sizeof(DescriptorItem)));
@@ -149,14 +139,13 @@ HostResult getEnumerated(PIReadDescriptor reader, DescriptorEnumID* value) {
     return noErr;
 }
 
-HostResult getBoolean(PIReadDescriptor, uint8_t*) {
-    return paramErr;
-}
+HostResult getBoolean(PIReadDescriptor, uint8_t*) { return paramErr; }
 
 HandleProcs handleProcs{1, newHandle, disposeHandle, handleSize, setHandleSize, lockHandle, unlockHandle};
 BufferProcs bufferProcs{1, allocateBuffer, lockBuffer, unlockBuffer, freeBuffer, bufferSpace};
 WriteDescriptorProcs writeProcs{1, openWriteDescriptor, closeWriteDescriptor, putInteger, putEnumerated, putBoolean};
-ReadDescriptorProcs readProcs{1, openReadDescriptor, closeReadDescriptor, getKey, getInteger, getEnumerated, getBoolean};
+ReadDescriptorProcs readProcs{1,          openReadDescriptor, closeReadDescriptor, getKey,
+                              getInteger, getEnumerated,      getBoolean};
 
 }  // namespace
 
@@ -246,9 +235,10 @@ std::vector<uint8_t> TestHost::fileBytes() const {
 }
 
 int16_t TestHost::save() {
-    const int16_t steps[] = {formatSelectorOptionsPrepare,  formatSelectorOptionsStart,   formatSelectorOptionsContinue,
-                             formatSelectorOptionsFinish,   formatSelectorEstimatePrepare, formatSelectorEstimateStart,
-                             formatSelectorEstimateContinue, formatSelectorEstimateFinish, formatSelectorWritePrepare};
+    const int16_t steps[] = {
+        formatSelectorOptionsPrepare,   formatSelectorOptionsStart,    formatSelectorOptionsContinue,
+        formatSelectorOptionsFinish,    formatSelectorEstimatePrepare, formatSelectorEstimateStart,
+        formatSelectorEstimateContinue, formatSelectorEstimateFinish,  formatSelectorWritePrepare};
     for (int16_t step : steps) {
         if (int16_t result = call(step)) return result;
     }
@@ -268,8 +258,8 @@ HostResult TestHost::advanceState() {
     TestHost& host = *current;
     const FormatRecord& record = host.record;
     int call = static_cast<int>(host.pieces.size());
-    host.pieces.push_back(Piece{record.theRect, record.loPlane, record.hiPlane, record.colBytes, record.rowBytes,
-                                record.planeBytes});
+    host.pieces.push_back(
+        Piece{record.theRect, record.loPlane, record.hiPlane, record.colBytes, record.rowBytes, record.planeBytes});
     if (host.cancelAtAdvance >= 0 && call >= host.cancelAtAdvance) return userCanceledErr;
     auto width = static_cast<std::size_t>(record.imageSize.h);
     if (host.writing) {
@@ -282,9 +272,8 @@ HostResult TestHost::advanceState() {
         }
         auto* bytes = static_cast<uint8_t*>(record.data);
         for (int32_t x = record.theRect.left; x < record.theRect.right; ++x) {
-            uint16_t value = host.document.planes[static_cast<std::size_t>(record.loPlane)]
-                                                 [static_cast<std::size_t>(record.theRect.top) * width +
-                                                  static_cast<std::size_t>(x)];
+            uint16_t value = host.document.planes[static_cast<std::size_t>(
+                record.loPlane)][static_cast<std::size_t>(record.theRect.top) * width + static_cast<std::size_t>(x)];
             uint8_t* sample = bytes + (x - record.theRect.left) * record.colBytes;
             if (record.planeBytes == 2) {
                 std::memcpy(sample, &value, 2);
@@ -303,14 +292,12 @@ HostResult TestHost::advanceState() {
         const uint8_t* sample = bytes + (x - record.theRect.left) * record.colBytes;
         uint16_t value = *sample;
         if (record.planeBytes == 2) std::memcpy(&value, sample, 2);
-        host.planes[static_cast<std::size_t>(record.loPlane)][static_cast<std::size_t>(record.theRect.top) * width +
-                                                                 static_cast<std::size_t>(x)] = value;
+        host.planes[static_cast<std::size_t>(record.loPlane)]
+                   [static_cast<std::size_t>(record.theRect.top) * width + static_cast<std::size_t>(x)] = value;
     }
     return noErr;
 }
 
-void TestHost::progressProc(int32_t done, int32_t total) {
-    current->progress.emplace_back(done, total);
-}
+void TestHost::progressProc(int32_t done, int32_t total) { current->progress.emplace_back(done, total); }
 
 }  // namespace testhost
