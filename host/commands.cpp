@@ -5,7 +5,7 @@
 
 #include "hostapi/results.h"
 #include "hostapi/selectors.h"
-#include "image_io/image_files.h"
+#include "document_files.h"
 #include "platform/script_backend.h"
 #include "plugin_reading.h"
 #include "plugin_writing.h"
@@ -98,6 +98,19 @@ Document openInput(HostContext& host, const std::string& path, std::string* sour
     return std::move(*opened.document);
 }
 
+// The save choices go into the dialogs only now that the document is open:
+// alpha options mean nothing to a document without alpha.
+void queueSaveActions(HostContext& host, const Document& document, const std::string& input) {
+    JngSaveChoices choices = host.jngChoices;
+    if (document.extraPlaneCount() == 0 && (choices.alphaAsJpeg || choices.alphaQuality)) {
+        if (host.warn) host.warn(input + " has no alpha channel: the --jng-alpha options are ignored");
+        choices.alphaAsJpeg.reset();
+        choices.alphaQuality.reset();
+    }
+    if (choices.any()) platform::script::queueActions(jngDialogActions(choices));
+    platform::script::queueActions(host.saveActions);
+}
+
 }  // namespace
 
 int listPlugins(HostContext& host, std::ostream& out) {
@@ -152,7 +165,7 @@ int describeFile(HostContext& host, const std::string& path, std::ostream& out) 
         Document document = readImageFile(path);
         out << "opened by: the host's own reader\n";
         out << "size: " << document.width() << " x " << document.height() << "\n";
-        out << "mode: " << describeMode(document) << ", source samples up to " << document.sourceMaximum() << "\n";
+        out << "mode: " << describeMode(document) << ", samples up to " << document.maximum() << "\n";
         out << "planes: " << document.planeCount() << "\n";
         return 0;
     }
@@ -169,11 +182,17 @@ int describeFile(HostContext& host, const std::string& path, std::ostream& out) 
 int convertFile(HostContext& host, const std::string& input, const std::string& output, std::ostream& out) {
     const PluginLibrary* writer = findWriter(host, output);
     if (!writer && !isHostFormat(extensionOf(output))) {
-        throw HostFailure("the host writes PNG, PNM (pnm, pgm, ppm) and PGX; ." + extensionOf(output) +
-                          " is none of them, and no plug-in writes it");
+        std::string known = imagefiles::knownExtensionsText();
+        for (const auto& plugin : host.plugins) {
+            for (const std::string& extension : plugin->description().writeExtensions) known += " ." + extension;
+        }
+        std::string extension = extensionOf(output);
+        throw HostFailure(output + ": " + (extension.empty() ? "the name has no extension" : "." + extension + " is no known extension") +
+                          "; the known ones are " + known);
     }
     std::string source;
     Document document = openInput(host, input, &source);
+    queueSaveActions(host, document, input);
     if (writer) {
         writeWithPlugin(host, *writer, document, output);
     } else {

@@ -84,20 +84,20 @@ int16_t FormatSession::callContinue(int16_t selector) {
 
 HostResult FormatSession::exchangePiece() {
     if (!record_.data) return noErr;
-    if (readingInto_) return copyIntoDocument(record_, *readingInto_, sampleMaximum_);
-    if (writingFrom_) return copyFromDocument(record_, *writingFrom_);
+    if (readingInto_) return copyIntoDocument(record_, *readingInto_);
+    if (writingFrom_) return copyFromDocument(record_, *writingFrom_, editorValues_);
     return paramErr;
 }
 
-void FormatSession::attachForReading(Document* document, uint32_t sampleMaximum) {
+void FormatSession::attachForReading(Document* document) {
     readingInto_ = document;
     writingFrom_ = nullptr;
-    sampleMaximum_ = sampleMaximum;
 }
 
 void FormatSession::attachForWriting(const Document* document) {
     writingFrom_ = document;
     readingInto_ = nullptr;
+    editorValues_ = editorValues(*document);
 }
 
 HostResult FormatSession::advanceState() {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "document.h"
 #include "hostapi/format_record.h"
@@ -35,8 +36,9 @@ public:
 
     FormatRecord& record() { return record_; }
     // Advance state copies into this document while reading, or out of it
-    // while writing; until one is attached it answers paramErr.
-    void attachForReading(Document* document, uint32_t sampleMaximum);
+    // while writing (in the editor's convention); until one is attached it
+    // answers paramErr.
+    void attachForReading(Document* document);
     void attachForWriting(const Document* document);
     void onProgress(std::function<void(int32_t done, int32_t total)> progress) { progress_ = std::move(progress); }
     // Asked before every advance state: true makes it answer userCanceledErr.
@@ -56,7 +58,7 @@ private:
     intptr_t data_ = 0;
     Document* readingInto_ = nullptr;
     const Document* writingFrom_ = nullptr;
-    uint32_t sampleMaximum_ = 65535;
+    std::vector<uint16_t> editorValues_;
     std::function<void(int32_t, int32_t)> progress_;
     std::function<bool()> cancelled_;
 };

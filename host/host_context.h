@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "format_session.h"
+#include "jng_options.h"
+#include "platform/script_backend.h"
 #include "plugin_library.h"
 
 namespace plughost {
@@ -19,9 +21,14 @@ struct HostContext {
     void* mainWindow = nullptr;
     uint64_t memoryLimit = 8ull << 30;
     std::function<void(int32_t done, int32_t total)> progress;
-    std::function<void()> progressDone;
+    // The task that reported progress has ended, completed or not.
+    std::function<void(bool completed)> progressDone;
     std::function<bool()> cancelled;
     std::function<void(const std::string&)> warn;
+    // What the user chose for the dialogs of saving in `convert`: played into
+    // them once the document is open, when the host knows what it holds.
+    JngSaveChoices jngChoices;
+    std::vector<platform::script::Action> saveActions;
 };
 
 // A failure the user must hear about: the plug-in's result code when a

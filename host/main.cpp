@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "commands.h"
-#include "image_io/image_files.h"
+#include "document_files.h"
 #include "jng_options.h"
 #include "plugin_reading.h"
 #include "platform/resources.h"
@@ -115,9 +115,14 @@ Arguments parseArguments(int argc, char** argv, plughost::HostContext& host) {
     return arguments;
 }
 
+// As POSIX orders them: the first of LC_ALL, LC_MESSAGES and LANG that is set
+// and not empty names the language of messages.
 uint16_t languageFromEnvironment() {
-    const char* language = std::getenv("LANG");
-    return language && std::strncmp(language, "de", 2) == 0 ? kLanguageGerman : kLanguageNeutral;
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* language = std::getenv(variable);
+        if (language && *language) return std::strncmp(language, "de", 2) == 0 ? kLanguageGerman : kLanguageNeutral;
+    }
+    return kLanguageNeutral;
 }
 
 }  // namespace
@@ -127,7 +132,7 @@ int main(int argc, char** argv) {
     plughost::ProgressBar progressBar;
     host.warn = [](const std::string& text) { std::cerr << "plughost: warning: " << text << "\n"; };
     host.progress = [&](int32_t done, int32_t total) { progressBar.report(done, total); };
-    host.progressDone = [&] { progressBar.finish(); };
+    host.progressDone = [&](bool completed) { progressBar.finish(completed); };
     host.cancelled = [] { return interrupted != 0; };
     std::signal(SIGINT, onInterrupt);
 
@@ -135,16 +140,25 @@ int main(int argc, char** argv) {
         Arguments arguments = parseArguments(argc, argv, host);
         if (arguments.words.empty()) throw UsageError("no command");
         SetThreadUILanguage(languageFromEnvironment());
+        const bool converting = arguments.words[0] == "convert";
         if (arguments.jng.any()) {
             const std::vector<std::string>& words = arguments.words;
-            if (words.size() != 3 || words[0] != "convert" || plughost::extensionOf(words[2]) != "jng") {
+            if (words.size() != 3 || !converting || plughost::extensionOf(words[2]) != "jng") {
                 throw UsageError("the --jng-* options belong to convert with a .jng output");
             }
-            platform::script::queueActions(plughost::jngDialogActions(arguments.jng));
+            // Refuses contradicting choices before anything is read.
+            plughost::jngDialogActions(arguments.jng);
+            host.jngChoices = arguments.jng;
         }
-        platform::script::queueActions(platform::script::parseActions(arguments.dialogActions));
+        std::vector<platform::script::Action> actions = platform::script::parseActions(arguments.dialogActions);
+        // convert plays them once the document is open (see queueSaveActions).
+        if (converting) {
+            host.saveActions = actions;
+        } else {
+            platform::script::queueActions(actions);
+        }
         platform::script::setMessageBoxSink([&](const platform::script::MessageBoxRecord& box) {
-            progressBar.finish();
+            progressBar.finish(false);
             std::cerr << "plughost: " << box.caption << ": " << box.text << "\n";
         });
         host.mainWindow = CreateWindowEx(0, "plughost", "plughost", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 800, nullptr, 0,
@@ -165,7 +179,7 @@ int main(int argc, char** argv) {
         std::cerr << "plughost: " << error.what() << "\n";
         return 2;
     } catch (const std::exception& error) {
-        progressBar.finish();
+        progressBar.finish(false);
         std::cerr << "plughost: " << error.what() << "\n";
         return 1;
     }

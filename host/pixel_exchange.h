@@ -1,16 +1,19 @@
 // Advance state: copying the piece the format record describes between the
-// plug-in's `data` and the document.
+// plug-in's `data` and the document, row by row.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 #include "document.h"
 #include "hostapi/format_record.h"
 
 namespace plughost {
 
-// Reading: from the plug-in into the document. 16-bit samples run 0..`maximum`
-// and are mapped onto the document's 0..32768.
-HostResult copyIntoDocument(const FormatRecord& record, Document& document, uint32_t maximum);
-// Writing: from the document into the plug-in's buffer, samples as the document holds them.
-HostResult copyFromDocument(FormatRecord& record, const Document& document);
+// Reading: from the plug-in into the document, samples as the plug-in delivers them.
+HostResult copyIntoDocument(const FormatRecord& record, Document& document);
+// Writing: from the document into the plug-in's buffer, each stored value
+// shown as `editorValues` says (see editorValues(); empty: as stored).
+HostResult copyFromDocument(FormatRecord& record, const Document& document, const std::vector<uint16_t>& editorValues);
 
 }  // namespace plughost

@@ -31,6 +31,7 @@ private:
 };
 
 HostFailure pluginFailure(const PluginLibrary& plugin, const std::string& path, int16_t result) {
+    if (result == userCanceledErr) return HostFailure("opening " + path + " was cancelled", result);
     return HostFailure(plugin.description().name + " could not open " + path + ": result " + std::to_string(result) +
                            " (" + resultMeaning(result) + ")",
                        result);
@@ -39,7 +40,7 @@ HostFailure pluginFailure(const PluginLibrary& plugin, const std::string& path, 
 struct DocumentShape {
     ColourModel colour;
     int bitsPerSample;
-    uint32_t sourceMaximum;
+    uint32_t maximum;
 };
 
 // What the plug-in described after read start, as a document the host can hold.
@@ -55,14 +56,14 @@ DocumentShape shapeOf(const FormatRecord& record, const std::string& path) {
         if (record.depth != 16) throw HostFailure(path + ": a " + modeName(mode) + " document of depth " +
                                                   std::to_string(record.depth) + " makes no sense");
         shape.bitsPerSample = 16;
-        shape.sourceMaximum = record.maxValue ? record.maxValue : 65535;
+        shape.maximum = record.maxValue ? record.maxValue : 65535;
     } else {
         if (record.depth < 2 || record.depth > 8) {
             throw HostFailure(path + ": the host cannot hold " + modeName(mode) + " documents of depth " +
                               std::to_string(record.depth));
         }
         shape.bitsPerSample = 8;
-        shape.sourceMaximum = (1u << record.depth) - 1;
+        shape.maximum = (1u << record.depth) - 1;
     }
     std::size_t colourPlanes = shape.colour == ColourModel::Grey ? 1 : 3;
     if (record.planes < static_cast<int16_t>(colourPlanes)) {
@@ -102,14 +103,6 @@ void checkLimits(const HostContext& host, const PluginLibrary& plugin, const For
 }
 
 }  // namespace
-
-std::string extensionOf(const std::string& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    if (!extension.empty()) extension.erase(0, 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
 
 const PluginLibrary* findReader(HostContext& host, const std::string& path) {
     std::vector<const PluginLibrary*> candidates;
@@ -178,10 +171,10 @@ OpenedDocument readWithPlugin(HostContext& host, const PluginLibrary& plugin, co
     opened.document = std::make_unique<Document>(static_cast<uint32_t>(record.imageSize.h),
                                                  static_cast<uint32_t>(record.imageSize.v), shape.colour,
                                                  shape.bitsPerSample, static_cast<std::size_t>(record.planes),
-                                                 shape.sourceMaximum);
-    session.attachForReading(opened.document.get(), shape.bitsPerSample == 16 ? shape.sourceMaximum : 255);
+                                                 shape.maximum);
+    session.attachForReading(opened.document.get());
     result = session.callContinue(formatSelectorReadContinue);
-    if (host.progressDone) host.progressDone();
+    if (host.progressDone) host.progressDone(result == noErr);
     if (result != noErr) throw pluginFailure(plugin, path, result);
     return opened;
 }

@@ -8,6 +8,7 @@
 
 #include "document.h"
 #include "host_context.h"
+#include "imagefiles/image_files.h"
 
 namespace plughost {
 
@@ -38,6 +39,6 @@ OpenedDocument readWithPlugin(HostContext& host, const PluginLibrary& plugin, co
 // Runs read start and read finish only.
 DocumentDescription describeWithPlugin(HostContext& host, const PluginLibrary& plugin, const std::string& path);
 
-std::string extensionOf(const std::string& path);
+using imagefiles::extensionOf;
 
 }  // namespace plughost

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -61,11 +62,14 @@ int modeOf(const Document& document, bool wide) {
 // A copy of a 16-bit document in 8 bits, for plug-ins that take no 16-bit mode.
 Document eightBitCopy(const Document& document) {
     Document narrow(document.width(), document.height(), document.colour(), 8, document.planeCount(), 255);
+    const uint32_t maximum = document.maximum();
     for (std::size_t plane = 0; plane < document.planeCount(); ++plane) {
         for (uint32_t y = 0; y < document.height(); ++y) {
+            const auto* from = reinterpret_cast<const uint16_t*>(document.row(plane, y));
+            uint8_t* into = narrow.row(plane, y);
             for (uint32_t x = 0; x < document.width(); ++x) {
-                uint32_t value = document.sample(plane, x, y);
-                narrow.setSample(plane, x, y, (value * 255 + kDocument16Maximum / 2) / kDocument16Maximum);
+                uint32_t value = std::min<uint32_t>(from[x], maximum);
+                into[x] = static_cast<uint8_t>((value * 255 + maximum / 2) / maximum);
             }
         }
     }
@@ -161,7 +165,7 @@ void writeWithPlugin(HostContext& host, const PluginLibrary& plugin, const Docum
     } finish{session};
     check(result);
     result = session.callContinue(formatSelectorWriteContinue);
-    if (host.progressDone) host.progressDone();
+    if (host.progressDone) host.progressDone(result == noErr);
     check(result);
     output.keep();
 }

@@ -5,6 +5,7 @@
 
 #include "conformance_cases.h"
 #include "host_blocks.h"
+#include "hostapi/results.h"
 #include "platform/kernel.h"
 #include "plugin_reading.h"
 
@@ -55,6 +56,26 @@ TEST(FormatSession, DocumentsBeyondTheMemoryLimitAreRefusedBeforeAnyPixel) {
         FAIL() << "p0_08.j2k was opened within 1 MiB";
     } catch (const HostFailure& failure) {
         EXPECT_EQ(failure.result(), 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace plughost;
+
+TEST(FormatSession, CancellingWhileOpeningSaysSo) {
+    HostContext host;
+    host.plugins.push_back(std::make_unique<PluginLibrary>(std::string(CORVANE_BINARY_DIR) + "/plugins/corvane.8bi"));
+    host.cancelled = [] { return true; };
+    std::string path = testsupport::conformanceInput("file6.jp2");
+    try {
+        readWithPlugin(host, *findReader(host, path), path);
+        FAIL() << "file6.jp2 was opened although the user cancelled";
+    } catch (const HostFailure& failure) {
+        EXPECT_EQ(failure.result(), userCanceledErr);
+        EXPECT_EQ(std::string(failure.what()), "opening " + path + " was cancelled");
     }
 }
 

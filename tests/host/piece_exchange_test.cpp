@@ -59,11 +59,12 @@ TEST_F(PieceExchangeTest, RowsLeftInDataAreCopiedIntoTheDocument) {
     EXPECT_EQ(document.sample(0, 1, 1), 9u);
 }
 
-TEST_F(PieceExchangeTest, SixteenBitRowsWithoutAMaximumRunToFullRange) {
-    std::string path = writeRowsFile(2, 1, 1, 16, {0xFF, 0xFF, 0x00, 0x80});
+TEST_F(PieceExchangeTest, SixteenBitRowsWithoutAMaximumAreKeptAtFullRange) {
+    std::string path = writeRowsFile(2, 1, 1, 16, {0xFF, 0xFF, 0x01, 0x80});
     OpenedDocument opened = readWithPlugin(host_, *findReader(host_, path), path);
-    EXPECT_EQ(opened.document->sample(0, 0, 0), kDocument16Maximum);
-    EXPECT_EQ(opened.document->sample(0, 1, 0), toDocument16(0x8000, 65535));
+    EXPECT_EQ(opened.document->maximum(), 65535u);
+    EXPECT_EQ(opened.document->sample(0, 0, 0), 65535u);
+    EXPECT_EQ(opened.document->sample(0, 1, 0), 0x8001u);
 }
 
 TEST_F(PieceExchangeTest, RowsLeftInDataAreFilledFromTheDocument) {

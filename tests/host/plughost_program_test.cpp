@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "conformance_cases.h"
+#include "png_oracle.h"
 
 namespace {
 
@@ -125,8 +128,13 @@ TEST(PlughostProgram, ARefusedFileShowsThePluginsMessageAndResult) {
         std::string environment;
         std::string message;
     } cases[] = {
-        {"LANG=C", "Ошибка: Этот файл JPEG2000 использует возможности"},
-        {"LANG=de_DE.UTF-8", "Ошибка: Diese JPEG2000-Datei benutzt Features"},
+        {"LC_ALL= LC_MESSAGES= LANG=C", "Ошибка: Этот файл JPEG2000 использует возможности"},
+        {"LC_ALL= LC_MESSAGES= LANG=de_DE.UTF-8", "Ошибка: Diese JPEG2000-Datei benutzt Features"},
+        // The first of LC_ALL, LC_MESSAGES and LANG that is set and not empty decides.
+        {"LC_ALL=de_DE.UTF-8 LC_MESSAGES=C LANG=C", "Ошибка: Diese JPEG2000-Datei benutzt Features"},
+        {"LC_ALL= LC_MESSAGES=de_AT LANG=C", "Ошибка: Diese JPEG2000-Datei benutzt Features"},
+        {"LC_ALL=C LC_MESSAGES= LANG=de_DE.UTF-8", "Ошибка: Этот файл JPEG2000 использует возможности"},
+        {"LC_ALL= LC_MESSAGES=C.UTF-8 LANG=de_DE.UTF-8", "Ошибка: Этот файл JPEG2000 использует возможности"},
     };
     for (const Case& c : cases) {
         ScratchFolder scratch;
@@ -177,5 +185,165 @@ TEST(PlughostProgram, TheHostsOwnFormatsConvertBothWays) {
     EXPECT_EQ(unknown.status, 1);
     EXPECT_FALSE(fs::exists(scratch.file("coffee.bmp")));
 }
+
+// Messages a user can act on: the reason a file cannot be written, the
+// extensions that are known, the name of a file that is not what its name
+// says, and what happened to options that do not apply.
+TEST(PlughostProgram, MessagesSayWhatTheUserCanDo) {
+    ScratchFolder scratch;
+    std::string images = std::string(CORVANE_SHARED_DIR) + "/images/";
+    std::ofstream(scratch.file("fake.png")) << "P5\n1 1\n255\n\x07";
+    struct Case {
+        const char* name;
+        std::string arguments;
+        int status;
+        std::string says;
+        std::string neverSays;
+    } cases[] = {
+        {"a missing folder", "convert " + images + "coffee.png " + scratch.file("missing/out.pgm"), 1,
+         "cannot write " + scratch.file("missing/out.pgm") + ": No such file or directory", "partial"},
+        {"a missing folder for a plug-in", "convert " + images + "coffee.png " + scratch.file("missing/out.jng"), 1,
+         "cannot write " + scratch.file("missing/out.jng") + ": No such file or directory", "partial"},
+        {"no extension", "convert " + images + "coffee.png " + scratch.file("out"), 1,
+         scratch.file("out") + ": the name has no extension; the known ones are .png .pnm .pgm .ppm .pgx", ". is none"},
+        {"an unknown extension", "convert " + images + "coffee.png " + scratch.file("out.bmp"), 1,
+         ".bmp is no known extension; the known ones are .png .pnm .pgm .ppm .pgx", "none of them"},
+        {"not a PNG file", "convert " + scratch.file("fake.png") + " " + scratch.file("out.pgm"), 1,
+         scratch.file("fake.png") + ": not a PNG file", "\nplughost: not a PNG"},
+        {"alpha options without alpha",
+         "convert " + images + "coffee.png " + scratch.file("coffee.jng") + " --jng-alpha jpeg --jng-alpha-quality 50", 0,
+         "coffee.png has no alpha channel: the --jng-alpha options are ignored", "control is disabled"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run = plughost(c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.name << "\n" << run.output;
+        EXPECT_TRUE(contains(run.output, c.says)) << c.name << "\n" << run.output;
+        EXPECT_FALSE(contains(run.output, c.neverSays)) << c.name << "\n" << run.output;
+    }
+    EXPECT_EQ(scratch.fileCount(), 2u);  // fake.png and coffee.jng
+}
+
+// A JPEG 2000 image of `depth` bits, one component, written by OpenJPEG from
+// raw samples: a ramp over the whole range, row after row.
+std::string lowDepthCodestream(const ScratchFolder& scratch, int depth) {
+    const int width = 64, height = 8;
+    std::string raw = scratch.file("ramp" + std::to_string(depth) + ".raw");
+    std::ofstream samples(raw, std::ios::binary);
+    uint32_t levels = 1u << depth;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t value = static_cast<uint32_t>((x + y * width) * 2654435761u % levels);
+            if (depth > 8) samples.put(static_cast<char>(value >> 8));
+            samples.put(static_cast<char>(value));
+        }
+    }
+    samples.close();
+    std::string codestream = scratch.file("ramp" + std::to_string(depth) + ".j2k");
+    int status = 0;
+    std::string output = testsupport::runCommand("opj_compress -n 2 -i " + raw + " -o " + codestream + " -F " +
+                                                     std::to_string(width) + "," + std::to_string(height) + ",1," +
+                                                     std::to_string(depth) + ",u 2>&1", &status);
+    EXPECT_EQ(status, 0) << output;
+    return codestream;
+}
+
+std::vector<uint8_t> tail(const std::vector<uint8_t>& bytes, std::size_t count) {
+    return std::vector<uint8_t>(bytes.end() - static_cast<std::ptrdiff_t>(std::min(count, bytes.size())), bytes.end());
+}
+
+class SourceDepths : public ::testing::TestWithParam<int> {};
+
+// Values are never lost: PNM with maxval 2^depth - 1 and PGX at the source
+// depth hold exactly what jp2codec decodes; an 8- or 16-bit PNG holds them
+// scaled to its full range with sBIT naming the depth, as libpng reads it.
+TEST_P(SourceDepths, ConvertKeepsTheDecodedValues) {
+    int depth = GetParam();
+    ScratchFolder scratch;
+    std::string codestream = lowDepthCodestream(scratch, depth);
+    std::string jp2codec = std::string(CORVANE_BINARY_DIR) + "/bin/jp2codec decode " + codestream + " ";
+    int status = 0;
+    testsupport::runCommand(jp2codec + scratch.file("codec.pgm"), &status);
+    ASSERT_EQ(status, 0);
+    testsupport::runCommand(jp2codec + scratch.file("codec.pgx") + " --byte-order big", &status);
+    ASSERT_EQ(status, 0);
+    for (const char* output : {"host.pgm", "host.pgx", "host.png"}) {
+        ProgramRun run = plughost("convert " + codestream + " " + scratch.file(output));
+        ASSERT_EQ(run.status, 0) << run.output;
+    }
+    std::vector<uint8_t> pgm = testsupport::readFile(scratch.file("host.pgm"));
+    std::string header = "P5\n64 8\n" + std::to_string((1u << depth) - 1) + "\n";
+    EXPECT_EQ(std::string(pgm.begin(), pgm.begin() + static_cast<std::ptrdiff_t>(header.size())), header);
+    EXPECT_EQ(pgm, testsupport::readFile(scratch.file("codec.pgm")));
+
+    std::vector<uint8_t> pgx = testsupport::readFile(scratch.file("host_0.pgx"));
+    std::string pgxHeader(pgx.begin(), std::find(pgx.begin(), pgx.end(), '\n'));
+    int pgxDepth = 0, width = 0, height = 0;
+    char order[3] = {};
+    ASSERT_EQ(std::sscanf(pgxHeader.c_str(), "PG %2s + %d %d %d", order, &pgxDepth, &width, &height), 4) << pgxHeader;
+    EXPECT_EQ(std::string(order), "ML");
+    EXPECT_EQ(pgxDepth, depth);
+    std::size_t sampleBytes = 64 * 8 * (depth > 8 ? 2 : 1);
+    EXPECT_EQ(pgx.size(), pgxHeader.size() + 1 + sampleBytes);
+    EXPECT_EQ(tail(pgx, sampleBytes), tail(testsupport::readFile(scratch.file("codec_0.pgx")), sampleBytes));
+
+    pngoracle::StoredPng png;
+    ASSERT_TRUE(pngoracle::readStored(scratch.file("host.png"), &png));
+    EXPECT_EQ(png.bitDepth, depth > 8 ? 16 : 8);
+    EXPECT_EQ(png.significantBits, depth == 8 || depth == 16 ? 0 : depth);
+    std::vector<uint8_t> decoded = tail(testsupport::readFile(scratch.file("codec.pgm")), sampleBytes);
+    uint64_t maximum = (1u << depth) - 1, target = (1u << png.bitDepth) - 1;
+    for (uint32_t i = 0; i < 64 * 8; ++i) {
+        uint64_t value = depth > 8 ? (decoded[2 * i] << 8 | decoded[2 * i + 1]) : decoded[i];
+        ASSERT_EQ(png.at(i % 64, i / 64, 0), (value * target + maximum / 2) / maximum) << "sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, SourceDepths, ::testing::Values(2, 3, 5, 7, 16),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "bits"; });
+
+// A plug-in reading the document sees 8-bit planes in the full 0..255 range,
+// whatever depth the source had: a JNG of a low-depth image looks like it.
+struct SavedSource {
+    const char* name;
+    std::string make;  // the command making `source.png` or `source.j2k` in the folder
+    std::string source;
+};
+
+void PrintTo(const SavedSource& source, std::ostream* out) {
+    *out << source.name;
+}
+
+class SavingLowDepths : public ::testing::TestWithParam<SavedSource> {};
+
+TEST_P(SavingLowDepths, AJngLooksLikeItsSource) {
+    ScratchFolder scratch;
+    const SavedSource& c = GetParam();
+    std::string source = scratch.file(c.source);
+    int status = 0;
+    std::string made;
+    if (c.make == "j2k") {
+        source = lowDepthCodestream(scratch, 3);
+        ASSERT_EQ(plughost("convert " + source + " " + scratch.file("reference.png")).status, 0);
+    } else {
+        made = testsupport::runCommand("/usr/bin/convert -size 64x32 gradient: " + c.make + " " + source + " 2>&1", &status);
+        ASSERT_EQ(status, 0) << made;
+        testsupport::runCommand("/usr/bin/convert " + source + " " + scratch.file("reference.png"), &status);
+    }
+    ProgramRun run = plughost("convert " + source + " " + scratch.file("saved.jng") + " --jng-quality 100");
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::string psnr = testsupport::runCommand("/usr/bin/compare -metric PSNR " + scratch.file("reference.png") + " " +
+                                                   scratch.file("saved.jng") + " null: 2>&1", &status);
+    double decibels = psnr.rfind("inf", 0) == 0 ? 1e9 : std::atof(psnr.c_str());
+    EXPECT_GT(decibels, 30.0) << psnr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SavingLowDepths,
+    ::testing::Values(SavedSource{"grey1", "-depth 1 -define png:bit-depth=1 -define png:color-type=0", "source.png"},
+                      SavedSource{"grey2", "-depth 2 -define png:bit-depth=2 -define png:color-type=0", "source.png"},
+                      SavedSource{"grey4", "-depth 4 -define png:bit-depth=4 -define png:color-type=0", "source.png"},
+                      SavedSource{"palette2", "-colors 4 -define png:bit-depth=2 -define png:color-type=3", "source.png"},
+                      SavedSource{"jpeg2000_3bits", "j2k", "source.j2k"}),
+    [](const ::testing::TestParamInfo<SavedSource>& info) { return std::string(info.param.name); });
 
 }  // namespace

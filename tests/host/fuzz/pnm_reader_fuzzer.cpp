@@ -1,19 +1,24 @@
-// The host's own PNM reader on arbitrary bytes: a document or an
-// ImageFormatError, never anything else.
+// The host's own PNM reading on arbitrary bytes: a document or an
+// ImageFileError, never anything else.
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "image_io/image_files.h"
+#include "document_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<uint8_t> bytes(data, data + size);
     try {
-        plughost::Document document = plughost::readPnm(bytes);
-        // Writing the document out touches every sample the reader stored.
-        plughost::writePnm(document, [](const std::string&) {});
-    } catch (const plughost::ImageFormatError&) {
+        auto reader = imagefiles::openPnmReader(imagefiles::ByteSource::fromMemory(data, size, "input"));
+        plughost::Document document = plughost::readDocument(*reader, "input");
+        // Every stored sample lies within the document's maximum.
+        for (std::size_t plane = 0; plane < document.planeCount(); ++plane) {
+            for (uint32_t y = 0; y < document.height(); ++y) {
+                for (uint32_t x = 0; x < document.width(); ++x) {
+                    if (document.sample(plane, x, y) > document.maximum()) __builtin_trap();
+                }
+            }
+        }
+    } catch (const imagefiles::ImageFileError&) {
     }
     return 0;
 }
