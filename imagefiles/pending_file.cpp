@@ -8,12 +8,18 @@
 #include <cstring>
 
 #include "imagefiles/image_shape.h"
+#include "imagefiles/interrupt_cleanup.h"
+#include "pending_paths.h"
 
 namespace imagefiles {
 
 PendingFile::PendingFile(const std::string& path) : path_(path), temporary_(path + ".partial-XXXXXX") {
-    descriptor_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
-    if (descriptor_ < 0) fail("cannot write");
+    {
+        InterruptsHeld held;
+        descriptor_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+        if (descriptor_ < 0) fail("cannot write");
+        registerPendingPath(temporary_);
+    }
     // The finished file gets the permissions any new file would get.
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -23,6 +29,7 @@ PendingFile::PendingFile(const std::string& path) : path_(path), temporary_(path
 PendingFile::~PendingFile() {
     if (descriptor_ >= 0) ::close(descriptor_);
     if (!renamed_) ::unlink(temporary_.c_str());
+    forgetPendingPath(temporary_);
 }
 
 void PendingFile::fail(const char* what) const {
@@ -68,8 +75,10 @@ void PendingFile::close() {
 
 void PendingFile::rename() {
     close();
+    InterruptsHeld held;
     if (::rename(temporary_.c_str(), path_.c_str()) != 0) fail("cannot write");
     renamed_ = true;
+    forgetPendingPath(temporary_);
 }
 
 }  // namespace imagefiles

@@ -18,6 +18,33 @@ echo "\$ jp2codec info p0_03.j2k"
 "$build/bin/jp2codec" info "$conformance/p0_03.j2k" || true
 
 echo
+echo "jp2codec encodes image files through the codec's C interface, and OpenJPEG decodes what it wrote:"
+images=$(cd "$here/../shared/images" && pwd)
+mkdir -p "$out"
+encoded=0
+# encode_and_check NAME [OPTIONS...]: kodak.png to NAME, then OpenJPEG decodes it.
+encode_and_check() {
+  local name=$1
+  shift
+  echo "\$ jp2codec encode kodak.png $name $*"
+  if ! "$build/bin/jp2codec" encode "$images/kodak.png" "$out/$name" "$@"; then
+    echo "  (the encoder refused; nothing was written)"
+    return
+  fi
+  encoded=$((encoded + 1))
+  echo "  $(stat -c %s "$out/$name") bytes (the PNG has $(stat -c %s "$images/kodak.png"))"
+  echo "\$ opj_decompress -i $name -o ${name%.*}-opj.png"
+  if opj_decompress -i "$out/$name" -o "$out/${name%.*}-opj.png" >/dev/null 2>&1; then
+    echo "  PSNR against kodak.png: $(/usr/bin/compare -metric PSNR "$images/kodak.png" \
+      "$out/${name%.*}-opj.png" null: 2>&1) dB"
+  else
+    echo "  OpenJPEG could not decode it: that is a fault."
+  fi
+}
+encode_and_check kodak-lossless.jp2
+encode_and_check kodak-lossy.j2k --rate 20
+[ "$encoded" -eq 2 ] || echo "Encoding is not complete in this build yet."
+echo
 echo "plughost loads the format plug-ins and reads what their PIPLs say:"
 echo "\$ plughost plugins"
 "$build/bin/plughost" plugins

@@ -1,39 +1,22 @@
 // jp2codec decode writes what the decoder delivers into PGX, PGM and PPM files.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "conformance_cases.h"
 #include "image_planes.h"
+#include "jp2codec_fixture.h"
 
 using namespace testsupport;
+using jp2codectest::Jp2codecTool;
 
 namespace {
 
-class Jp2codecTool : public ::testing::Test {
-protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() / ("corvane-tool-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+std::string input(const std::string& file) {
+    return conformanceInput(file);
+}
 
-    int run(const std::string& arguments, std::string* output = nullptr) {
-        int status;
-        std::string text = runCommand(std::string(CORVANE_BINARY_DIR) + "/bin/jp2codec " + arguments + " 2>&1", &status);
-        if (output) *output = text;
-        return status;
-    }
-    std::string out(const std::string& name) const { return (folder_ / name).string(); }
-    static std::string input(const std::string& file) { return conformanceInput(file); }
-    static std::vector<Plane> reference(const std::string& file) {
-        return readReferenceImage(conformanceDirectory() + "/reference/" + file);
-    }
-
-    std::filesystem::path folder_;
-};
+std::vector<Plane> reference(const std::string& file) {
+    return readReferenceImage(conformanceDirectory() + "/reference/" + file);
+}
 
 void expectSamePlanes(const std::vector<Plane>& actual, const std::vector<Plane>& expected) {
     ASSERT_EQ(actual.size(), expected.size());

@@ -3,8 +3,10 @@
 #include <memory>
 #include <stdexcept>
 
+#include "imagefiles/interrupt_cleanup.h"
 #include "jp2codec/decoder_session.h"
-#include "jp2codec/image_files.h"
+#include "jp2codec/decode_output.h"
+#include "jp2codec/option_values.h"
 
 namespace jp2codec {
 namespace {
@@ -17,43 +19,33 @@ struct DecodeOptions {
     bool mostSignificantFirst = false;
 };
 
-intptr_t positiveNumber(const std::string& option, const std::string& text) {
-    size_t used = 0;
-    long value = -1;
-    try {
-        value = std::stol(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    if (used != text.size() || value < 1) throw std::invalid_argument(option + " takes a positive whole number");
-    return value;
+// A factor of 1 to 2^30; the decoder checks that it is a power of two within its range.
+intptr_t scalingFactor(const std::string& option, const std::string& text) {
+    return wholeNumber(option, text, 1, 1u << 30);
 }
 
 DecodeOptions parseOptions(const std::vector<std::string>& arguments) {
     DecodeOptions options;
     std::vector<std::string> files;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size()) throw std::invalid_argument(argument + " needs a value");
-            return arguments[++i];
-        };
+    ArgumentCursor cursor(arguments);
+    while (!cursor.done()) {
+        const std::string& argument = cursor.take();
         if (argument == "--reduce") {
-            options.reduce = positiveNumber(argument, value());
+            options.reduce = scalingFactor(argument, cursor.valueOf(argument));
         } else if (argument == "--zoom") {
-            options.zoom = positiveNumber(argument, value());
+            options.zoom = scalingFactor(argument, cursor.valueOf(argument));
         } else if (argument == "--byte-order") {
-            const std::string& order = value();
-            if (order != "little" && order != "big") throw std::invalid_argument("--byte-order is little or big");
+            const std::string& order = cursor.valueOf(argument);
+            if (order != "little" && order != "big") throw BadOption("--byte-order is little or big, not '" + order + "'");
             options.mostSignificantFirst = order == "big";
-        } else if (!argument.empty() && argument[0] == '-') {
-            throw std::invalid_argument("unknown option " + argument);
+        } else if (ArgumentCursor::isOption(argument)) {
+            throw UsageError("unknown option " + argument);
         } else {
             files.push_back(argument);
         }
     }
-    if (files.size() != 2) throw std::invalid_argument("decode takes an input and an output file");
-    if (options.reduce && options.zoom) throw std::invalid_argument("--reduce and --zoom exclude each other");
+    if (files.size() != 2) throw UsageError("decode takes an input and an output file");
+    if (options.reduce && options.zoom) throw UsageError("--reduce and --zoom exclude each other");
     options.input = files[0];
     options.output = files[1];
     return options;
@@ -62,7 +54,7 @@ DecodeOptions parseOptions(const std::vector<std::string>& arguments) {
 // The write callback cannot let an exception cross the codec: it keeps the first
 // failure and stops decoding with a status of its own.
 struct DeliveryContext {
-    ImageSink* sink;
+    DecodeOutput* output;
     std::string failure;
 };
 
@@ -71,16 +63,12 @@ constexpr int32_t kDeliveryFailed = -1001;
 int32_t deliverSegment(const void* samples, uint16_t component, uint32_t y, uint32_t x, uint32_t count, void* context) {
     auto* delivery = static_cast<DeliveryContext*>(context);
     try {
-        delivery->sink->writeSegment(component, y, x, count, samples);
+        delivery->output->writeSegment(component, y, x, count, samples);
         return 0;
     } catch (const std::exception& error) {
         delivery->failure = error.what();
         return kDeliveryFailed;
     }
-}
-
-void check(int32_t status, const std::string& what) {
-    if (status != JP2_OK) throw CodecFailure(what, status);
 }
 
 }  // namespace
@@ -100,12 +88,12 @@ void decodeToFile(const std::vector<std::string>& arguments) {
                                             static_cast<uint32_t>(decoder.property(JP2_Prop_BitDepth, -1, c)),
                                             decoder.property(JP2_Prop_Signed, -1, c) != 0});
     }
-    std::unique_ptr<ImageSink> sink = openImageSink(options.output, components, options.mostSignificantFirst);
+    std::unique_ptr<DecodeOutput> output = openDecodeOutput(options.output, components, options.mostSignificantFirst);
     check(JP2_Decompress_SetProp(handle, JP2_Prop_ByteOrder,
-                                 sink->wantsMostSignificantFirst() ? JP2_ByteOrder_MostSignificantFirst
+                                 output->wantsMostSignificantFirst() ? JP2_ByteOrder_MostSignificantFirst
                                                                    : JP2_ByteOrder_LeastSignificantFirst),
           "cannot set the byte order");
-    DeliveryContext delivery{sink.get(), {}};
+    DeliveryContext delivery{output.get(), {}};
     check(JP2_Decompress_SetProp(handle, JP2_Prop_WriteCallback, reinterpret_cast<intptr_t>(deliverSegment)),
           "cannot set the write callback");
     check(JP2_Decompress_SetProp(handle, JP2_Prop_WriteContext, reinterpret_cast<intptr_t>(&delivery)),
@@ -113,7 +101,8 @@ void decodeToFile(const std::vector<std::string>& arguments) {
     int32_t status = JP2_Decompress_Image(handle);
     if (status == kDeliveryFailed) throw std::runtime_error(delivery.failure);
     check(status, "cannot decode " + options.input);
-    sink->finish();
+    imagefiles::InterruptsHeld held;
+    output->commit();
 }
 
 }  // namespace jp2codec

@@ -2,23 +2,13 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
 #include "jp2_codec.h"
+#include "jp2codec/codec_failure.h"
 #include "jp2codec/file_source.h"
 
 namespace jp2codec {
-
-// A failed codec call: what was attempted and the status it returned.
-class CodecFailure : public std::runtime_error {
-public:
-    CodecFailure(const std::string& what, int32_t status) : std::runtime_error(what), status_(status) {}
-    int32_t status() const { return status_; }
-
-private:
-    int32_t status_;
-};
 
 class DecoderSession {
 public:
