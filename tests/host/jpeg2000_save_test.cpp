@@ -297,4 +297,49 @@ TEST(JpegSaveThroughPlughost, ThePreviewPictureIsWhatTheAreaShows) {
     EXPECT_FALSE(fs::exists(scratch.file("none.png")));
 }
 
+struct PreviewCase {
+    const char* name;
+    const char* options;
+    uint64_t target;  // the rectangle's share: 472 x 240 of camera.png's 512 x 512 bytes
+};
+
+void PrintTo(const PreviewCase& c, std::ostream* out) { *out << c.options; }
+
+class LossyPreviewThroughPlughost : public ::testing::TestWithParam<PreviewCase> {};
+
+TEST_P(LossyPreviewThroughPlughost, IsTheRectangleEncodedAndDecodedByJp2codec) {
+    Scratch scratch;
+    const std::string input = testsupport::sharedImage("camera.png");
+    const std::string dialog = " --dialog 'click 1041; drag 1057 -20 -100'";
+    // The untouched rectangle, as a lossless setting shows it, is what jp2codec encodes.
+    ASSERT_EQ(plughost("convert " + input + " " + scratch.file("a.jp2") + " --j2k-lossless --preview " +
+                       scratch.file("rectangle.png") + dialog)
+                  .status,
+              0);
+    ProgramRun lossy = plughost("convert " + input + " " + scratch.file("b.jp2") + " " + GetParam().options +
+                                " --preview " + scratch.file("preview.png") + dialog);
+    ASSERT_EQ(lossy.status, 0) << lossy.output;
+    const std::string jp2codec = std::string(CORVANE_BINARY_DIR) + "/bin/jp2codec ";
+    ProgramRun encoded = run(jp2codec + "encode " + scratch.file("rectangle.png") + " " + scratch.file("r.j2k") +
+                             " --size " + std::to_string(GetParam().target) + " --levels 5");
+    ASSERT_EQ(encoded.status, 0) << encoded.output;
+    ASSERT_EQ(run(jp2codec + "decode " + scratch.file("r.j2k") + " " + scratch.file("r.pgm")).status, 0);
+    pngoracle::StoredPng preview, rectangle;
+    ASSERT_TRUE(pngoracle::readStored(scratch.file("preview.png"), &preview));
+    ASSERT_TRUE(pngoracle::readStored(scratch.file("rectangle.png"), &rectangle));
+    testsupport::Plane decoded = testsupport::readReferenceImage(scratch.file("r.pgm")).front();
+    ASSERT_EQ(decoded.samples.size(), preview.samples.size());
+    for (std::size_t i = 0; i < decoded.samples.size(); ++i) {
+        ASSERT_EQ(static_cast<uint32_t>(decoded.samples[i]), preview.samples[i]) << "pixel " << i;
+    }
+    EXPECT_NE(preview.samples, rectangle.samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, LossyPreviewThroughPlughost,
+                         ::testing::Values(PreviewCase{"Rate", "--j2k-rate 20", 5664},
+                                           PreviewCase{"Quality", "--j2k-quality 90", 2222},
+                                           // 113280 x (20000 - 120) / 262144 + 150
+                                           PreviewCase{"Size", "--j2k-size 20000", 8740}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
