@@ -5,6 +5,7 @@
 
 #include "decoder_callbacks.h"
 #include "encoder_callbacks.h"
+#include "encoder_setup.h"
 #include "hostapi/results.h"
 #include "platform/kernel.h"
 #include "write_flow.h"
@@ -16,8 +17,6 @@ constexpr uint64_t kSmallestTarget = 400;
 // codestream spends on its own.
 constexpr uint64_t kFileOverhead = 120;
 constexpr uint64_t kRectangleOverhead = 150;
-constexpr int32_t kAllTiles = -1;
-constexpr int32_t kAllComponents = 65535;
 
 // The buffers, laid out in one block: the document's pixels of the
 // rectangle as shown, the decoded pixels as shown, and the working space
@@ -141,24 +140,22 @@ JP2_Error Compress(InMemoryCoding* coding, const SaveOptions& options) {
     PluginGlobals* globals = coding->globals;
     JP2_Compress_Handle encoder = nullptr;
     JP2_Error status = JP2_Compress_Start(&encoder, DecoderAllocate, nullptr, DecoderRelease, nullptr, globals->planes);
-    auto set = [&](int32_t property, JP2_Property_Value value) {
-        if (status == JP2_OK) status = JP2_Compress_SetProp(encoder, property, value, kAllTiles, kAllComponents);
-    };
-    auto context = reinterpret_cast<JP2_Property_Value>(coding);
-    set(JP2_Prop_IsJP2File, 0);
-    set(JP2_Prop_InputCallback, reinterpret_cast<JP2_Property_Value>(PreviewInput));
-    set(JP2_Prop_InputContext, context);
-    set(JP2_Prop_OutputCallback, reinterpret_cast<JP2_Property_Value>(PreviewWrite));
-    set(JP2_Prop_OutputContext, context);
-    set(JP2_Prop_Width, coding->preview->width);
-    set(JP2_Prop_Height, coding->preview->height);
-    set(JP2_Prop_BitDepth, globals->bitDepth);
-    set(JP2_Prop_ColourSpace, globals->colourSpace);
-    set(JP2_Prop_Reversible, options.lossy ? 0 : 1);
-    set(JP2_Prop_Levels, options.levels);
+    const Preview* preview = coding->preview;
+    EncoderSetup setup{false,
+                       PreviewInput,
+                       coding,
+                       PreviewWrite,
+                       coding,
+                       preview->width,
+                       preview->height,
+                       globals->bitDepth,
+                       globals->colourSpace,
+                       options.lossy,
+                       options.levels};
+    if (status == JP2_OK) status = ConfigureEncoder(encoder, setup);
     // The target never asks for more than the working space holds.
-    uint64_t target = std::min(PreviewTarget(globals, coding->preview, options), coding->buffers->workingSize);
-    set(JP2_Prop_TargetSize, static_cast<JP2_Property_Value>(target));
+    uint64_t target = std::min(PreviewTarget(globals, preview, options), coding->buffers->workingSize);
+    if (status == JP2_OK) status = SetForAll(encoder, JP2_Prop_TargetSize, static_cast<JP2_Property_Value>(target));
     if (status == JP2_OK) status = JP2_Compress_Image(encoder);
     if (encoder) {
         JP2_Error ended = JP2_Compress_End(encoder);

@@ -4,6 +4,7 @@
 
 #include "decoder_callbacks.h"
 #include "encoder_callbacks.h"
+#include "encoder_setup.h"
 #include "error_report.h"
 #include "host_kind.h"
 #include "host_services.h"
@@ -20,8 +21,6 @@ constexpr int32_t kWideDocumentDepth = 15;
 // Images from this size on are cut into tiles of kTileSide in that direction.
 constexpr int32_t kTilingThreshold = 1538;
 constexpr int32_t kTileSide = 1024;
-constexpr int32_t kAllTiles = -1;
-constexpr int32_t kAllComponents = 65535;
 
 void DescribeDocument(PluginGlobals* globals) {
     const FormatRecord* record = globals->formatRecord;
@@ -61,36 +60,22 @@ bool TakePlayedOptions(PluginGlobals* globals, bool mayShowDialog) {
 
 int64_t CeilDivide(int64_t value, int64_t divisor) { return (value + divisor - 1) / divisor; }
 
-JP2_Error SetAll(JP2_Compress_Handle encoder, int32_t property, JP2_Property_Value value) {
-    return JP2_Compress_SetProp(encoder, property, value, kAllTiles, kAllComponents);
-}
-
 JP2_Error Configure(PluginGlobals* globals) {
     const SaveOptions& options = globals->saveOptions;
     JP2_Compress_Handle encoder = globals->encoder;
-    JP2_Property_Value self = reinterpret_cast<JP2_Property_Value>(globals);
-    JP2_Error status = SetAll(encoder, JP2_Prop_IsJP2File, options.codestreamOnly ? 0 : 1);
-    if (status == JP2_OK)
-        status = SetAll(encoder, JP2_Prop_InputCallback, reinterpret_cast<JP2_Property_Value>(EncoderInput));
-    if (status == JP2_OK) status = SetAll(encoder, JP2_Prop_InputContext, self);
-    if (status == JP2_OK)
-        status = SetAll(encoder, JP2_Prop_OutputCallback, reinterpret_cast<JP2_Property_Value>(EncoderOutput));
-    if (status == JP2_OK) status = SetAll(encoder, JP2_Prop_OutputContext, self);
-    if (status == JP2_OK) status = SetAll(encoder, JP2_Prop_Width, globals->width);
-    if (status == JP2_OK) status = SetAll(encoder, JP2_Prop_Height, globals->height);
-    if (status == JP2_OK) status = SetAll(encoder, JP2_Prop_BitDepth, globals->bitDepth);
-    if (status == JP2_OK) status = SetAll(encoder, JP2_Prop_ColourSpace, globals->colourSpace);
-    if (status == JP2_OK) status = SetAll(encoder, JP2_Prop_Reversible, options.lossy ? 0 : 1);
-    if (status == JP2_OK) status = SetAll(encoder, JP2_Prop_Levels, options.levels);
+    EncoderSetup setup{!options.codestreamOnly, EncoderInput,    globals,           EncoderOutput,        globals,
+                       globals->width,          globals->height, globals->bitDepth, globals->colourSpace, options.lossy,
+                       options.levels};
+    JP2_Error status = ConfigureEncoder(encoder, setup);
     if (status != JP2_OK) return status;
 
     int64_t tileColumns = 1;
     if (globals->width >= kTilingThreshold) {
-        status = SetAll(encoder, JP2_Prop_TileWidth, kTileSide);
+        status = SetForAll(encoder, JP2_Prop_TileWidth, kTileSide);
         tileColumns = CeilDivide(globals->width, kTileSide);
     }
     if (status == JP2_OK && globals->height >= kTilingThreshold)
-        status = SetAll(encoder, JP2_Prop_TileHeight, kTileSide);
+        status = SetForAll(encoder, JP2_Prop_TileHeight, kTileSide);
     if (status != JP2_OK) return status;
     globals->progressDone = 0;
     int64_t total = tileColumns * globals->planes * globals->height;
@@ -100,7 +85,7 @@ JP2_Error Configure(PluginGlobals* globals) {
         uint64_t sampleBytes = (static_cast<uint64_t>(globals->width) * static_cast<uint64_t>(globals->bitDepth) >> 3) *
                                static_cast<uint64_t>(globals->planes) * static_cast<uint64_t>(globals->height);
         status =
-            SetAll(encoder, JP2_Prop_TargetSize, static_cast<JP2_Property_Value>(TargetSize(options, sampleBytes)));
+            SetForAll(encoder, JP2_Prop_TargetSize, static_cast<JP2_Property_Value>(TargetSize(options, sampleBytes)));
     }
     return status;
 }
