@@ -78,10 +78,11 @@ double encoderSampleScale(const TileComponent* component, uint32_t precision);
 // magnitude is 0). Inline: the block feeders call it once per coefficient.
 inline uint32_t quantizeCoefficient(float coefficient, float stepScale) {
     const float magnitude = (coefficient < 0.0f ? -coefficient : coefficient) / stepScale;
-    // Also catches NaN, from a NaN coefficient or a zero step over zero.
-    const uint32_t index = magnitude >= 2147483647.0f ? kMagnitudeMask
-                           : magnitude >= 1.0f       ? static_cast<uint32_t>(magnitude)
-                                                     : 0u;
+    // NaN, from a NaN coefficient or a zero step over zero, becomes 0; the
+    // rest truncates, with selects rather than branches.
+    const float known = magnitude >= 0.0f ? magnitude : 0.0f;
+    const uint32_t index =
+        known >= 2147483647.0f ? kMagnitudeMask : static_cast<uint32_t>(static_cast<int32_t>(known));
     return index | (coefficient < 0.0f ? kSignBit : 0u);
 }
 

@@ -120,8 +120,10 @@ void storeBandRow(const ComponentFeeder* feeder, BandFeeder* band, const Sample*
         const uint64_t firstColumn = (uint64_t{block->clipped.x0} << band->level) + band->xOffset - component->tcx0;
         const Sample* in = row + firstColumn;
         uint32_t* out = slot->words + columnWords + (v - band->rowStart) + 1;
+        // Locals, so that the stores into the block cannot be taken to change them.
+        const uint32_t width = block->width;
         uint32_t accumulator = 0;
-        for (uint32_t x = 0; x < block->width; ++x) {
+        for (uint32_t x = 0; x < width; ++x) {
             const uint32_t word = Quantize(in[x * step], stepScale);
             out[x * columnWords] = word;
             accumulator |= word;

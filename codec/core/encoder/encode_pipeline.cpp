@@ -94,11 +94,30 @@ int32_t allocateLineBuffer(EncodingSession* session) {
     return allocateBlock(&encoder->memory, bytes, buffer);
 }
 
+// SOP and EPH markers every packet carries, even an empty one: bytes the
+// budget must leave aside beside the one header byte of each packet.
+uint64_t packetMarkerBytes(const Tile* tile) {
+    constexpr uint64_t kSopBytes = 6, kEphBytes = 2;
+    const uint64_t perPacket = (tile->usesSop ? kSopBytes : 0) + (tile->usesEph ? kEphBytes : 0);
+    if (perPacket == 0) return 0;
+    uint64_t packets = 0;
+    for (uint32_t c = 0; c < tile->componentCount; ++c) {
+        const TileComponent* component = &tile->components[c];
+        for (uint32_t r = 0; r <= component->levels; ++r) {
+            const Resolution* resolution = &component->resolutions[r];
+            const uint64_t precincts = uint64_t{resolution->precinctsAcross} * resolution->precinctsDown;
+            for (uint64_t p = 0; p < precincts; ++p) packets += resolution->precincts[p].empty ? 0 : 1;
+        }
+    }
+    return packets * perPacket;
+}
+
 int32_t distributeTargetSize(EncodingSession* session) {
     const EncoderParameters* parameters = session->encoder->parameters;
     if (parameters->rateMode != kRateModeTargetSize) return JP2_OK;
     uint64_t overhead = outputStreamLength(session->encoder->output) + codestreamEndBytes();
-    for (uint32_t t = 0; t < session->geometry.tileCount; ++t) overhead += tilePartHeaderBytes(session, t);
+    for (uint32_t t = 0; t < session->geometry.tileCount; ++t)
+        overhead += tilePartHeaderBytes(session, t) + packetMarkerBytes(&session->geometry.tiles[t]);
     return distributeBudget(&session->geometry, parameters->targetSize, overhead, session->tileBudgets);
 }
 

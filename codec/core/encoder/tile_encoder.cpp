@@ -215,6 +215,8 @@ int32_t chooseAndWrite(EncodingSession* session, uint32_t tileIndex, TileStorage
     else
         includeAllPasses(tile);
     if (status != JP2_OK) return status;
+    // Measuring coded SOP segments too; a tile's packets are numbered from 0.
+    writing.sopCounter = 0;
     return writeTilePart(session, tileIndex, &writing);
 }
 

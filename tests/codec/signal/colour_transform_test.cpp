@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "signal/colour_transform_loops.h"
 #include "signal/component_transform.h"
 #include "signal/sample_conversion.h"
 
@@ -139,6 +140,21 @@ TEST(IrreversibleColourTransform, ResultsBeyondTheRangeSaturate) {
     int32_t r = INT32_MIN, g = INT32_MIN, b = INT32_MIN;
     forwardIrreversibleColourTransform(&r, &g, &b, 1);
     EXPECT_EQ(INT32_MIN, r);
+}
+
+// The transform runs the processor's fastest build of its loop; the portable
+// build must give the same words, scaled 8-bit samples and extremes alike.
+TEST(IrreversibleColourTransform, EveryBuildAgreesWithThePortableLoop) {
+    std::mt19937 random(11);
+    for (const auto& range : {std::pair<int32_t, int32_t>{-128, 127}, {-(1 << 29), 1 << 29}, {INT32_MIN, INT32_MAX}}) {
+        Rows fast = randomRows(&random, range.first, range.second, 1003);
+        Rows portable = fast;
+        forwardIrreversibleColourTransform(fast.c0.data(), fast.c1.data(), fast.c2.data(), 1003);
+        forwardIrreversibleColourLoop(portable.c0.data(), portable.c1.data(), portable.c2.data(), 1003);
+        EXPECT_EQ(fast.c0, portable.c0);
+        EXPECT_EQ(fast.c1, portable.c1);
+        EXPECT_EQ(fast.c2, portable.c2);
+    }
 }
 
 }  // namespace
