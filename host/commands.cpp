@@ -89,7 +89,7 @@ Document openInput(HostContext& host, const std::string& path, std::string* sour
                                [&](const auto& plugin) { return plugin->readsExtension(extension); });
     if (!claimed && isHostFormat(extension)) {
         *source = "the host's own reader";
-        return readImageFile(path);
+        return readImageFile(path, host.cancelled);
     }
     const PluginLibrary* plugin = findReader(host, path);
     if (!plugin) throw HostFailure("no plug-in can open " + path);
@@ -201,7 +201,7 @@ int convertFile(HostContext& host, const std::string& input, const std::string& 
     if (writer) {
         report = writeWithPlugin(host, *writer, document, output);
     } else {
-        writeImageFile(document, output, host.warn);
+        writeImageFile(document, output, host.warn, host.cancelled);
     }
     out << input << " -> " << output << ": " << document.width() << " x " << document.height() << ", "
         << describeMode(document) << ", " << document.planeCount() << " plane" << (document.planeCount() == 1 ? "" : "s")

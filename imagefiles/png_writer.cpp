@@ -71,7 +71,7 @@ bool writeHeader(WriteState* state, const ImageShape& shape, int bitDepth, const
     return true;
 }
 
-bool writeOneRow(WriteState* state, png_bytep row) {
+bool writeOneRow(WriteState* state, png_const_bytep row) {
     if (setjmp(png_jmpbuf(state->png))) return false;
     png_write_row(state->png, row);
     return true;
@@ -122,6 +122,13 @@ public:
             }
         }
         if (!writeOneRow(&state_, row_.data())) fail();
+        ++nextRow_;
+    }
+
+    void writeRow(const uint8_t* samples) override {
+        if (bitDepth_ != 8 || shape_.maximum != target_) return ImageWriter::writeRow(samples);
+        if (nextRow_ >= shape_.height) throw ImageFileError(file_.path() + ": more rows than the image has");
+        if (!writeOneRow(&state_, samples)) fail();
         ++nextRow_;
     }
 

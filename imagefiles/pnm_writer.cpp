@@ -36,6 +36,14 @@ void PnmWriter::writeRow(const uint32_t* samples) {
     ++nextRow_;
 }
 
+void PnmWriter::writeRow(const uint8_t* samples) {
+    if (sampleBytes_ != 1) return ImageWriter::writeRow(samples);
+    if (nextRow_ >= shape_.height) throw ImageFileError(file_.path() + ": more rows than the image has");
+    auto bytes = static_cast<std::size_t>(shape_.samplesPerRow());
+    file_.writeAt(headerLength_ + uint64_t{nextRow_} * bytes, samples, bytes);
+    ++nextRow_;
+}
+
 // The channels of one line segment arrive one after another, so the
 // interleaved segment is held until a segment of another place arrives.
 void PnmWriter::writeSegment(uint32_t channel, uint32_t y, uint32_t x, uint32_t count, const void* samples) {

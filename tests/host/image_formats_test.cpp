@@ -153,4 +153,32 @@ TEST_F(ImageFormats, AnUnknownExtensionNamesTheKnownOnes) {
     EXPECT_TRUE(fs::is_empty(folder_));
 }
 
+// Ctrl-C while the host reads or writes its own formats: the work stops
+// between rows, says so, and leaves no file behind.
+TEST_F(ImageFormats, CancellingStopsBetweenRowsAndLeavesNothing) {
+    Document document = patterned(5, 6, ColourModel::Rgb, 16, 4, 4095);
+    for (const char* name : {"out.png", "out.ppm", "out.pgx"}) {
+        int rows = 0;
+        CancelCheck afterTwoRows = [&] { return ++rows > 2; };
+        try {
+            writeImageFile(document, file(name), kIgnore, afterTwoRows);
+            ADD_FAILURE() << name << " was written although the user cancelled";
+        } catch (const ConversionCancelled& cancelled) {
+            EXPECT_EQ(std::string(cancelled.what()), "writing " + file(name) + " was cancelled");
+        }
+        EXPECT_TRUE(fs::is_empty(folder_)) << name;
+    }
+    writeImageFile(document, file("in.png"), kIgnore);
+    writeImageFile(document, file("in.pgx"), kIgnore);
+    for (const char* name : {"in.png", "in_0.pgx"}) {
+        int rows = 0;
+        try {
+            readImageFile(file(name), [&] { return ++rows > 2; });
+            ADD_FAILURE() << name << " was read although the user cancelled";
+        } catch (const ConversionCancelled& cancelled) {
+            EXPECT_EQ(std::string(cancelled.what()), "reading " + file(name) + " was cancelled");
+        }
+    }
+}
+
 }  // namespace

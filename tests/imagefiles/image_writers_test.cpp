@@ -276,4 +276,35 @@ TEST(PendingFiles, FailuresSayWhy) {
     }
 }
 
+// Rows of bytes give the very files rows of words give, in every format.
+TEST(ByteRows, WriteWhatWordRowsWrite) {
+    struct Case {
+        const char* name;
+        uint32_t channels;
+        uint32_t maximum;
+    } cases[] = {{"out.ppm", 3, 255}, {"out.pgm", 1, 15}, {"out.png", 4, 255}, {"out.png", 1, 3}, {"out.pgx", 2, 255}};
+    for (const Case& c : cases) {
+        ScratchFolder words("words"), bytes("bytes");
+        ImageShape shape = shapeOf(9, 3, c.channels, c.maximum);
+        std::vector<uint32_t> samples = pattern(shape);
+        std::vector<uint8_t> narrow(samples.begin(), samples.end());
+        auto open = [&](const ScratchFolder& folder) -> std::unique_ptr<ImageWriter> {
+            std::string path = folder.file(c.name);
+            switch (*formatOfExtension(extensionOf(path))) {
+                case FileFormat::Png: return openPngWriter(path, shape);
+                case FileFormat::Pnm: return std::make_unique<PnmWriter>(path, shape);
+                case FileFormat::Pgx: break;
+            }
+            PgxComponent component{shape.width, shape.height, depthOf(shape.maximum), false};
+            return std::make_unique<PgxWriter>(path, std::vector<PgxComponent>(c.channels, component), true);
+        };
+        writeAll(*open(words), samples);
+        std::unique_ptr<ImageWriter> byteWriter = open(bytes);
+        for (uint32_t y = 0; y < shape.height; ++y) byteWriter->writeRow(narrow.data() + y * shape.samplesPerRow());
+        byteWriter->commit();
+        std::string first = std::string(c.name) == "out.pgx" ? "out_0.pgx" : c.name;
+        EXPECT_EQ(testsupport::readFile(bytes.file(first)), testsupport::readFile(words.file(first))) << c.name;
+    }
+}
+
 }  // namespace

@@ -10,7 +10,8 @@ namespace imagefilestest {
 
 class ScratchFolder {
 public:
-    ScratchFolder();
+    // `tag` tells apart several folders of one test.
+    explicit ScratchFolder(const std::string& tag = "");
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;

@@ -21,11 +21,17 @@ public:
     const ImageShape& shape() const { return shape_; }
     // The next row: shape().samplesPerRow() samples, each within the shape's range.
     virtual void writeRow(const uint32_t* samples) = 0;
+    // The same for samples that fit a byte (maxima up to 255), as most
+    // images come; writers take them without widening where they can.
+    virtual void writeRow(const uint8_t* samples);
     // Every row is written: the files take their own names.
     virtual void commit() = 0;
 
 protected:
     ImageShape shape_;
+
+private:
+    std::vector<uint32_t> widened_;
 };
 
 // Binary PGM (one channel) or PPM (three), maxval = the shape's maximum
@@ -34,6 +40,7 @@ class PnmWriter : public ImageWriter {
 public:
     PnmWriter(const std::string& path, const ImageShape& shape);
     void writeRow(const uint32_t* samples) override;
+    void writeRow(const uint8_t* samples) override;
     // `count` samples of `channel` from (x, y) on, in the file's own form:
     // 1 byte each, or 2 most significant first above maxval 255.
     void writeSegment(uint32_t channel, uint32_t y, uint32_t x, uint32_t count, const void* samples);
@@ -65,6 +72,7 @@ struct PgxComponent {
 class PgxWriter : public ImageWriter {
 public:
     PgxWriter(const std::string& path, const std::vector<PgxComponent>& components, bool mostSignificantFirst);
+    using ImageWriter::writeRow;
     // All components of one size: one sample of each per pixel, signed ones
     // sign-extended to 32 bits.
     void writeRow(const uint32_t* samples) override;

@@ -19,7 +19,6 @@ public:
     PendingFile& operator=(const PendingFile&) = delete;
 
     const std::string& path() const { return path_; }
-    int descriptor() const { return descriptor_; }
     void writeAt(uint64_t offset, const void* bytes, std::size_t size);
     // Fills `bytes` with what lies at `offset`; zeros where nothing was written yet.
     void readAt(uint64_t offset, void* bytes, std::size_t size);
