@@ -61,4 +61,17 @@ T* layoutArray(LayoutCursor* cursor, uint64_t count) {
     return cursor->base ? reinterpret_cast<T*>(cursor->base + start) : nullptr;
 }
 
+// Sizes a block by running `layOut` without a base, allocates it, then runs
+// `layOut` again over the block and yields what the placing pass returned.
+template <typename LayOut, typename Pieces>
+int allocateLaidOut(const MemoryCallbacks* memory, LayOut layOut, CodecBlock* block, Pieces* pieces) {
+    LayoutCursor cursor{nullptr, 0, UINT64_MAX};
+    layOut(&cursor);
+    int status = allocateBlock(memory, cursor.offset, block);
+    if (status != JP2_OK) return status;
+    cursor = LayoutCursor{block->data, 0, block->size};
+    *pieces = layOut(&cursor);
+    return JP2_OK;
+}
+
 }  // namespace corvane

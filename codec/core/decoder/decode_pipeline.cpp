@@ -2,7 +2,7 @@
 // read and each code-block's bytes are located; then tile after tile the bytes
 // are fetched, decoded, transformed and delivered line by line.
 #include "core/decoder/tile_work.h"
-#include "core/markers/header_parser.h"
+#include "core/decoder/decoder_headers.h"
 #include "core/markers/marker_codes.h"
 #include "core/packets/packet_reader.h"
 

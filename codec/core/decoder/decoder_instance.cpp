@@ -2,7 +2,7 @@
 
 #include "core/byte_order.h"
 #include "core/jp2/jp2_boxes.h"
-#include "core/markers/header_parser.h"
+#include "core/decoder/decoder_headers.h"
 
 namespace corvane {
 namespace {
@@ -52,6 +52,23 @@ int checkComponentTransform(const ImageGeometry* geometry) {
     return JP2_OK;
 }
 
+// Full sizes and origins of every component: the sums of the tile-component sizes
+// along the first tile row and down the first tile column.
+void describeComponents(DecoderInstance* decoder) {
+    ImageGeometry* geometry = decoder->geometry;
+    OutputDescription* output = decoder->output;
+    for (uint32_t c = 0; c < geometry->csiz; ++c) {
+        uint64_t width = 0, height = 0;
+        for (uint32_t p = 0; p < geometry->tilesAcross; ++p) width += geometry->tiles[p].components[c].width;
+        for (uint32_t q = 0; q < geometry->tilesDown; ++q)
+            height += geometry->tiles[q * geometry->tilesAcross].components[c].height;
+        output->fullWidth[c] = output->width[c] = static_cast<uint32_t>(width);
+        output->fullHeight[c] = output->height[c] = static_cast<uint32_t>(height);
+        output->originX[c] = geometry->tiles[0].components[c].tcx0;
+        output->originY[c] = geometry->tiles[0].components[c].tcy0;
+    }
+}
+
 int allocateLineBuffers(DecoderInstance* decoder) {
     OutputDescription* output = decoder->output;
     uint64_t width = geometryWidestTile(decoder->geometry);
@@ -67,13 +84,11 @@ int allocateLineBuffers(DecoderInstance* decoder) {
 
 int decoderCreate(DecoderInstance** decoder, const MemoryCallbacks* memory, uint32_t componentCount,
                   JP2_Callback_Read read, void* readContext) {
-    LayoutCursor cursor{nullptr, 0, UINT64_MAX};
-    layOutInstance(&cursor, componentCount);
     CodecBlock block;
-    int status = allocateBlock(memory, cursor.offset, &block);
+    InstancePieces pieces;
+    int status = allocateLaidOut(
+        memory, [&](LayoutCursor* cursor) { return layOutInstance(cursor, componentCount); }, &block, &pieces);
     if (status != JP2_OK) return status;
-    cursor = LayoutCursor{block.data, 0, block.size};
-    InstancePieces pieces = layOutInstance(&cursor, componentCount);
 
     DecoderInstance* instance = pieces.head;
     instance->validityMarker = kDecoderValidityMarker;
@@ -121,7 +136,11 @@ int decoderOpen(DecoderInstance* decoder) {
         return status;
 
     uint64_t firstTilePart;
-    if ((status = parseMainHeader(decoder, geometry->codestreamStart, &firstTilePart)) != JP2_OK) return status;
+    status = parseMainHeader(decoder, geometry->codestreamStart, &firstTilePart);
+    // Once SIZ has built the tiles the components are described, even when a later
+    // segment fails.
+    if (geometry->tiles) describeComponents(decoder);
+    if (status != JP2_OK) return status;
 
     OutputDescription* output = decoder->output;
     output->machineByteOrder = machineByteOrder();

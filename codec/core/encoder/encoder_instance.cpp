@@ -53,13 +53,11 @@ void setDefaults(EncoderInstance* encoder, uint32_t componentCount) {
 }  // namespace
 
 int encoderCreate(EncoderInstance** encoder, const MemoryCallbacks* memory, uint32_t componentCount) {
-    LayoutCursor cursor{nullptr, 0, UINT64_MAX};
-    layOutInstance(&cursor, componentCount);
     CodecBlock block;
-    int status = allocateBlock(memory, cursor.offset, &block);
+    InstancePieces pieces;
+    int status = allocateLaidOut(
+        memory, [&](LayoutCursor* cursor) { return layOutInstance(cursor, componentCount); }, &block, &pieces);
     if (status != JP2_OK) return status;
-    cursor = LayoutCursor{block.data, 0, block.size};
-    InstancePieces pieces = layOutInstance(&cursor, componentCount);
     EncoderInstance* head = pieces.head;
     head->memory = *memory;
     head->rawBlock = block.raw;

@@ -52,16 +52,20 @@ int encoderRebuildTiles(EncoderInstance* encoder, uint32_t across, uint32_t down
         image->tilesDown = down;
         return JP2_OK;
     }
-    LayoutCursor cursor{nullptr, 0, UINT64_MAX};
-    layoutArray<EncoderTileParameters>(&cursor, count);
-    layoutArray<EncoderTileComponentParameters>(&cursor, uint64_t{count} * image->csiz);
+    struct Records {
+        EncoderTileParameters* tiles;
+        EncoderTileComponentParameters* components;
+    };
+    auto layOut = [&](LayoutCursor* cursor) {
+        EncoderTileParameters* tiles = layoutArray<EncoderTileParameters>(cursor, count);
+        return Records{tiles, layoutArray<EncoderTileComponentParameters>(cursor, uint64_t{count} * image->csiz)};
+    };
     CodecBlock block;
-    int status = allocateBlock(&encoder->memory, cursor.offset, &block);
+    Records records;
+    int status = allocateLaidOut(&encoder->memory, layOut, &block, &records);
     if (status != JP2_OK) return status;
-    cursor = LayoutCursor{block.data, 0, block.size};
-    EncoderTileParameters* tiles = layoutArray<EncoderTileParameters>(&cursor, count);
-    EncoderTileComponentParameters* components =
-        layoutArray<EncoderTileComponentParameters>(&cursor, uint64_t{count} * image->csiz);
+    EncoderTileParameters* tiles = records.tiles;
+    EncoderTileComponentParameters* components = records.components;
 
     uint32_t kept = parameters->tiles ? minU32(image->tileCount, count) : 0;
     for (uint32_t t = 0; t < count; ++t) {

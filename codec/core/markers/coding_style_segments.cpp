@@ -70,17 +70,17 @@ void applyComponentCodingStyle(TileComponent* component, const ComponentCodingSt
 
 }  // namespace
 
-int readComponentIndex(DecoderInstance* decoder, uint64_t offset, uint32_t* component) {
-    ImageGeometry* geometry = decoder->geometry;
-    int status = componentIndexBytes(geometry) == 1 ? readU8(decoder->reader, offset, component)
-                                                    : readU16(decoder->reader, offset, component);
+int readComponentIndex(HeaderReading* headers, uint64_t offset, uint32_t* component) {
+    ImageGeometry* geometry = headers->geometry;
+    int status = componentIndexBytes(geometry) == 1 ? readU8(headers->reader, offset, component)
+                                                    : readU16(headers->reader, offset, component);
     if (status != JP2_OK) return status;
     return *component < geometry->csiz ? JP2_OK : JP2_ERROR_MALFORMED;
 }
 
-int readCodingStyleSegment(DecoderInstance* decoder, const SegmentPlace* place) {
-    ImageGeometry* geometry = decoder->geometry;
-    StreamReader* reader = decoder->reader;
+int readCodingStyleSegment(HeaderReading* headers, const SegmentPlace* place) {
+    ImageGeometry* geometry = headers->geometry;
+    StreamReader* reader = headers->reader;
     if (place->length < 12) return JP2_ERROR_MALFORMED;
     uint32_t scod, order, layers, transform;
     int status = readU8(reader, place->offset, &scod);
@@ -120,16 +120,16 @@ int readCodingStyleSegment(DecoderInstance* decoder, const SegmentPlace* place) 
     return JP2_OK;
 }
 
-int readComponentCodingStyleSegment(DecoderInstance* decoder, const SegmentPlace* place) {
-    ImageGeometry* geometry = decoder->geometry;
+int readComponentCodingStyleSegment(HeaderReading* headers, const SegmentPlace* place) {
+    ImageGeometry* geometry = headers->geometry;
     uint32_t indexBytes = componentIndexBytes(geometry);
     if (place->length < 8 + indexBytes) return JP2_ERROR_MALFORMED;
     uint32_t componentIndex, scoc;
-    int status = readComponentIndex(decoder, place->offset, &componentIndex);
-    if (status == JP2_OK) status = readU8(decoder->reader, place->offset + indexBytes, &scoc);
+    int status = readComponentIndex(headers, place->offset, &componentIndex);
+    if (status == JP2_OK) status = readU8(headers->reader, place->offset + indexBytes, &scoc);
     if (status != JP2_OK) return status;
     ComponentCodingStyle style;
-    if ((status = readComponentCodingStyle(decoder->reader, place, place->offset + indexBytes + 1, 8 + indexBytes,
+    if ((status = readComponentCodingStyle(headers->reader, place, place->offset + indexBytes + 1, 8 + indexBytes,
                                            scoc & kUserPrecincts, &style)) != JP2_OK)
         return status;
 

@@ -6,7 +6,7 @@
 namespace corvane {
 namespace {
 
-using SegmentReader = int (*)(DecoderInstance*, const SegmentPlace*);
+using SegmentReader = int (*)(HeaderReading*, const SegmentPlace*);
 
 // What a marker means where a segment is expected: a reader, the end of the
 // header, or a refusal.
@@ -64,11 +64,11 @@ bool changesCodingParameters(uint32_t marker) {
 }
 
 // Reads segments from `offset` until `endMarker`, whose offset it yields.
-int readSegments(DecoderInstance* decoder, uint64_t offset, bool mainHeader, bool laterTilePart,
+int readSegments(HeaderReading* headers, uint64_t offset, bool mainHeader, bool laterTilePart,
                  uint32_t endMarker, uint64_t* endOffset) {
     for (;;) {
         uint32_t marker, length;
-        int status = readU16(decoder->reader, offset, &marker);
+        int status = readU16(headers->reader, offset, &marker);
         if (status != JP2_OK) return status;
         if (marker == endMarker) {
             *endOffset = offset;
@@ -80,18 +80,18 @@ int readSegments(DecoderInstance* decoder, uint64_t offset, bool mainHeader, boo
         // Coding parameters belong to a tile's first tile-part: its packets may already
         // have been read when a later one arrives.
         if (laterTilePart && changesCodingParameters(marker)) return JP2_ERROR_MALFORMED;
-        if ((status = readU16(decoder->reader, offset + 2, &length)) != JP2_OK) return status;
+        if ((status = readU16(headers->reader, offset + 2, &length)) != JP2_OK) return status;
         if (length < 2) return JP2_ERROR_MALFORMED;
         SegmentPlace place{length, mainHeader, offset + 4};
-        if ((status = rule.reader(decoder, &place)) != JP2_OK) return status;
+        if ((status = rule.reader(headers, &place)) != JP2_OK) return status;
         offset += 2 + uint64_t{length};
     }
 }
 
 // Every tile-component needs coding and quantisation parameters that cover its
 // bands before its partition is (re)built.
-int finishTiles(DecoderInstance* decoder, uint32_t firstTile, uint32_t endTile) {
-    ImageGeometry* geometry = decoder->geometry;
+int finishTiles(HeaderReading* headers, uint32_t firstTile, uint32_t endTile) {
+    ImageGeometry* geometry = headers->geometry;
     for (uint32_t t = firstTile; t < endTile; ++t) {
         Tile* tile = &geometry->tiles[t];
         for (uint32_t c = 0; c < geometry->csiz; ++c) {
@@ -103,7 +103,7 @@ int finishTiles(DecoderInstance* decoder, uint32_t firstTile, uint32_t endTile) 
                 component->quantizationBands < 3u * component->levels + 1)
                 return JP2_ERROR_MALFORMED;
             if (!component->partitionStale) continue;
-            int status = geometryBuildPartition(geometry, &decoder->memory, tile, component);
+            int status = geometryBuildPartition(geometry, headers->memory, tile, component);
             if (status != JP2_OK) return status;
             component->partitionStale = 0;
         }
@@ -113,29 +113,29 @@ int finishTiles(DecoderInstance* decoder, uint32_t firstTile, uint32_t endTile) 
 
 }  // namespace
 
-int parseMainHeader(DecoderInstance* decoder, uint64_t start, uint64_t* firstTilePart) {
+int parseMainHeader(HeaderReading* headers, uint64_t start, uint64_t* firstTilePart) {
     uint32_t marker, length;
-    int status = readU16(decoder->reader, start, &marker);
+    int status = readU16(headers->reader, start, &marker);
     if (status != JP2_OK) return status;
     if (marker != kMarkerSoc) return JP2_ERROR_MALFORMED;
-    if ((status = readU16(decoder->reader, start + 2, &marker)) != JP2_OK) return status;
+    if ((status = readU16(headers->reader, start + 2, &marker)) != JP2_OK) return status;
     if (marker != kMarkerSiz) return JP2_ERROR_MALFORMED;
-    if ((status = readU16(decoder->reader, start + 4, &length)) != JP2_OK) return status;
+    if ((status = readU16(headers->reader, start + 4, &length)) != JP2_OK) return status;
     SegmentPlace place{length, true, start + 6};
-    if ((status = readSizeSegment(decoder, &place)) != JP2_OK) return status;
+    if ((status = readSizeSegment(headers, &place)) != JP2_OK) return status;
 
-    ImageGeometry* geometry = decoder->geometry;
-    if ((status = readSegments(decoder, start + 4 + uint64_t{length}, true, false, kMarkerSot, firstTilePart)) !=
+    ImageGeometry* geometry = headers->geometry;
+    if ((status = readSegments(headers, start + 4 + uint64_t{length}, true, false, kMarkerSot, firstTilePart)) !=
         JP2_OK)
         return status;
     if (!geometry->mainCodingStyleRead || !geometry->mainQuantizationRead) return JP2_ERROR_MALFORMED;
     geometry->firstTilePartOffset = *firstTilePart;
-    return finishTiles(decoder, 0, geometry->tileCount);
+    return finishTiles(headers, 0, geometry->tileCount);
 }
 
-int parseTilePartHeader(DecoderInstance* decoder, uint64_t offset, TilePart* part) {
-    ImageGeometry* geometry = decoder->geometry;
-    StreamReader* reader = decoder->reader;
+int parseTilePartHeader(HeaderReading* headers, uint64_t offset, TilePart* part) {
+    ImageGeometry* geometry = headers->geometry;
+    StreamReader* reader = headers->reader;
     uint32_t marker, length, tileIndex, tilePartLength, partIndex, partCount;
     int status = readU16(reader, offset, &marker);
     if (status != JP2_OK) return status;
@@ -150,7 +150,7 @@ int parseTilePartHeader(DecoderInstance* decoder, uint64_t offset, TilePart* par
     geometry->currentTile = tileIndex;
     Tile* tile = &geometry->tiles[tileIndex];
     uint64_t sodOffset;
-    if ((status = readSegments(decoder, offset + 12, false, tile->tilePartsRead > 0, kMarkerSod, &sodOffset)) !=
+    if ((status = readSegments(headers, offset + 12, false, tile->tilePartsRead > 0, kMarkerSod, &sodOffset)) !=
         JP2_OK)
         return status;
     // The header must lie inside the tile-part it describes.
@@ -162,7 +162,7 @@ int parseTilePartHeader(DecoderInstance* decoder, uint64_t offset, TilePart* par
     part->partCount = partCount;
     part->nextTilePart = tilePartLength ? offset + tilePartLength : 0;
     part->dataStart = sodOffset + 2;
-    return finishTiles(decoder, tileIndex, tileIndex + 1);
+    return finishTiles(headers, tileIndex, tileIndex + 1);
 }
 
 }  // namespace corvane

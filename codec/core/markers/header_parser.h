@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
-#include "core/decoder/decoder_instance.h"
+#include "core/markers/header_reading.h"
 
 namespace corvane {
 
 // Parses SOC, SIZ and every segment up to the first SOT, whose offset it yields.
-int parseMainHeader(DecoderInstance* decoder, uint64_t start, uint64_t* firstTilePart);
+int parseMainHeader(HeaderReading* headers, uint64_t start, uint64_t* firstTilePart);
 
 struct TilePart {
     uint32_t tile;
@@ -20,6 +20,6 @@ struct TilePart {
 
 // Parses the tile-part header at the SOT marker at `offset`, which selects the
 // current tile.
-int parseTilePartHeader(DecoderInstance* decoder, uint64_t offset, TilePart* part);
+int parseTilePartHeader(HeaderReading* headers, uint64_t offset, TilePart* part);
 
 }  // namespace corvane

@@ -3,8 +3,8 @@
 namespace corvane {
 namespace {
 
-int readEntry(DecoderInstance* decoder, uint64_t offset, uint32_t indexBytes, ProgressionChange* entry) {
-    StreamReader* reader = decoder->reader;
+int readEntry(HeaderReading* headers, uint64_t offset, uint32_t indexBytes, ProgressionChange* entry) {
+    StreamReader* reader = headers->reader;
     auto readComponent = [&](uint64_t at, uint32_t* value) {
         return indexBytes == 1 ? readU8(reader, at, value) : readU16(reader, at, value);
     };
@@ -20,8 +20,8 @@ int readEntry(DecoderInstance* decoder, uint64_t offset, uint32_t indexBytes, Pr
 
 }  // namespace
 
-int readProgressionChangeSegment(DecoderInstance* decoder, const SegmentPlace* place) {
-    ImageGeometry* geometry = decoder->geometry;
+int readProgressionChangeSegment(HeaderReading* headers, const SegmentPlace* place) {
+    ImageGeometry* geometry = headers->geometry;
     uint32_t indexBytes = componentIndexBytes(geometry);
     uint32_t entryBytes = 5 + 2 * indexBytes;
     uint32_t entriesLength = place->length - 2;
@@ -30,10 +30,10 @@ int readProgressionChangeSegment(DecoderInstance* decoder, const SegmentPlace* p
         place->mainHeader ? &geometry->progressionChanges : &geometry->tiles[geometry->currentTile].progressionChanges;
     for (uint32_t i = 0; i < entriesLength / entryBytes; ++i) {
         ProgressionChange entry;
-        int status = readEntry(decoder, place->offset + uint64_t{i} * entryBytes, indexBytes, &entry);
+        int status = readEntry(headers, place->offset + uint64_t{i} * entryBytes, indexBytes, &entry);
         if (status != JP2_OK) return status;
         if (entry.componentStart >= geometry->csiz) return JP2_ERROR_MALFORMED;
-        if ((status = progressionChangesAppend(list, &decoder->memory, &entry)) != JP2_OK) return status;
+        if ((status = progressionChangesAppend(list, headers->memory, &entry)) != JP2_OK) return status;
     }
     return JP2_OK;
 }

@@ -64,11 +64,11 @@ void applyQuantization(TileComponent* component, const Quantization* quantizatio
 
 }  // namespace
 
-int readQuantizationSegment(DecoderInstance* decoder, const SegmentPlace* place) {
-    ImageGeometry* geometry = decoder->geometry;
+int readQuantizationSegment(HeaderReading* headers, const SegmentPlace* place) {
+    ImageGeometry* geometry = headers->geometry;
     if (place->length < 4) return JP2_ERROR_MALFORMED;
     Quantization quantization;
-    int status = readQuantization(decoder->reader, place->offset, place->length - 3, &quantization);
+    int status = readQuantization(headers->reader, place->offset, place->length - 3, &quantization);
     if (status != JP2_OK) return status;
     uint8_t precedence = place->mainHeader ? kPrecedenceMainDefault : kPrecedenceTileDefault;
     TileRange range = tilesAddressed(geometry, place);
@@ -80,15 +80,15 @@ int readQuantizationSegment(DecoderInstance* decoder, const SegmentPlace* place)
     return JP2_OK;
 }
 
-int readComponentQuantizationSegment(DecoderInstance* decoder, const SegmentPlace* place) {
-    ImageGeometry* geometry = decoder->geometry;
+int readComponentQuantizationSegment(HeaderReading* headers, const SegmentPlace* place) {
+    ImageGeometry* geometry = headers->geometry;
     uint32_t indexBytes = componentIndexBytes(geometry);
     if (place->length < 5 || place->length > 199 || place->length < 4 + indexBytes) return JP2_ERROR_MALFORMED;
     uint32_t componentIndex;
-    int status = readComponentIndex(decoder, place->offset, &componentIndex);
+    int status = readComponentIndex(headers, place->offset, &componentIndex);
     if (status != JP2_OK) return status;
     Quantization quantization;
-    if ((status = readQuantization(decoder->reader, place->offset + indexBytes, place->length - 3 - indexBytes,
+    if ((status = readQuantization(headers->reader, place->offset + indexBytes, place->length - 3 - indexBytes,
                                    &quantization)) != JP2_OK)
         return status;
     uint8_t precedence = place->mainHeader ? kPrecedenceMainComponent : kPrecedenceTileComponent;

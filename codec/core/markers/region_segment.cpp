@@ -2,9 +2,9 @@
 
 namespace corvane {
 
-int readRegionSegment(DecoderInstance* decoder, const SegmentPlace* place) {
-    ImageGeometry* geometry = decoder->geometry;
-    StreamReader* reader = decoder->reader;
+int readRegionSegment(HeaderReading* headers, const SegmentPlace* place) {
+    ImageGeometry* geometry = headers->geometry;
+    StreamReader* reader = headers->reader;
     if (place->length != 5 && place->length != 6) return JP2_ERROR_MALFORMED;
     uint32_t indexBytes = place->length - 4;
     uint32_t componentIndex, method, shift;

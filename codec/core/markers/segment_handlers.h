@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-#include "core/decoder/decoder_instance.h"
+#include "core/markers/component_index.h"
+#include "core/markers/header_reading.h"
 
 namespace corvane {
 
@@ -16,23 +17,18 @@ struct SegmentPlace {
     uint64_t offset;
 };
 
-int readSizeSegment(DecoderInstance* decoder, const SegmentPlace* place);
-int readCodingStyleSegment(DecoderInstance* decoder, const SegmentPlace* place);
-int readComponentCodingStyleSegment(DecoderInstance* decoder, const SegmentPlace* place);
-int readQuantizationSegment(DecoderInstance* decoder, const SegmentPlace* place);
-int readComponentQuantizationSegment(DecoderInstance* decoder, const SegmentPlace* place);
-int readRegionSegment(DecoderInstance* decoder, const SegmentPlace* place);
-int readProgressionChangeSegment(DecoderInstance* decoder, const SegmentPlace* place);
-int readPackedMainHeadersSegment(DecoderInstance* decoder, const SegmentPlace* place);
-int readPackedTileHeadersSegment(DecoderInstance* decoder, const SegmentPlace* place);
-int readCommentSegment(DecoderInstance* decoder, const SegmentPlace* place);
+int readSizeSegment(HeaderReading* headers, const SegmentPlace* place);
+int readCodingStyleSegment(HeaderReading* headers, const SegmentPlace* place);
+int readComponentCodingStyleSegment(HeaderReading* headers, const SegmentPlace* place);
+int readQuantizationSegment(HeaderReading* headers, const SegmentPlace* place);
+int readComponentQuantizationSegment(HeaderReading* headers, const SegmentPlace* place);
+int readRegionSegment(HeaderReading* headers, const SegmentPlace* place);
+int readProgressionChangeSegment(HeaderReading* headers, const SegmentPlace* place);
+int readPackedMainHeadersSegment(HeaderReading* headers, const SegmentPlace* place);
+int readPackedTileHeadersSegment(HeaderReading* headers, const SegmentPlace* place);
+int readCommentSegment(HeaderReading* headers, const SegmentPlace* place);
 
-// Component indices take one byte below 257 components, two from there on.
-inline uint32_t componentIndexBytes(const ImageGeometry* geometry) {
-    return geometry->csiz < 257 ? 1 : 2;
-}
-
-int readComponentIndex(DecoderInstance* decoder, uint64_t offset, uint32_t* component);
+int readComponentIndex(HeaderReading* headers, uint64_t offset, uint32_t* component);
 
 // The tiles a segment applies to: every tile from the main header, the current
 // one from a tile-part header.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/image_geometry.h"
+#include "core/markers/component_index.h"
 #include "core/markers/segment_sink.h"
 
 namespace corvane {
@@ -32,11 +33,6 @@ bool codingStyleEqual(const TileComponent* parameters, const TileComponent* refe
 bool tileCodingStyleEqual(const Tile* tile, const Tile* reference);
 
 void regionSegmentPut(SegmentSink* sink, const ImageGeometry* geometry, uint32_t component, uint32_t shift);
-
-// Component indices in COC, QCC and RGN take two bytes from 257 components on.
-inline uint32_t componentIndexBytes(const ImageGeometry* geometry) {
-    return geometry->csiz < 257 ? 1 : 2;
-}
 
 inline void sinkComponentIndex(SegmentSink* sink, const ImageGeometry* geometry, uint32_t component) {
     if (componentIndexBytes(geometry) == 1) sinkU8(sink, component);

@@ -27,28 +27,11 @@ int checkGrid(const ImageGeometry* geometry) {
     return JP2_OK;
 }
 
-// Full sizes and origins of every component: the sums of the tile-component sizes
-// along the first tile row and down the first tile column.
-void describeComponents(DecoderInstance* decoder) {
-    ImageGeometry* geometry = decoder->geometry;
-    OutputDescription* output = decoder->output;
-    for (uint32_t c = 0; c < geometry->csiz; ++c) {
-        uint64_t width = 0, height = 0;
-        for (uint32_t p = 0; p < geometry->tilesAcross; ++p) width += geometry->tiles[p].components[c].width;
-        for (uint32_t q = 0; q < geometry->tilesDown; ++q)
-            height += geometry->tiles[q * geometry->tilesAcross].components[c].height;
-        output->fullWidth[c] = output->width[c] = static_cast<uint32_t>(width);
-        output->fullHeight[c] = output->height[c] = static_cast<uint32_t>(height);
-        output->originX[c] = geometry->tiles[0].components[c].tcx0;
-        output->originY[c] = geometry->tiles[0].components[c].tcy0;
-    }
-}
-
 }  // namespace
 
-int readSizeSegment(DecoderInstance* decoder, const SegmentPlace* place) {
-    ImageGeometry* geometry = decoder->geometry;
-    StreamReader* reader = decoder->reader;
+int readSizeSegment(HeaderReading* headers, const SegmentPlace* place) {
+    ImageGeometry* geometry = headers->geometry;
+    StreamReader* reader = headers->reader;
     if (place->length < 41) return JP2_ERROR_MALFORMED;
     int status = readGrid(reader, place->offset, geometry);
     uint32_t componentCount;
@@ -82,9 +65,8 @@ int readSizeSegment(DecoderInstance* decoder, const SegmentPlace* place) {
     if (across * down > kMaxTiles || across * down * componentCount > length) return JP2_ERROR_MALFORMED;
     geometry->recordBudget = kRecordBudgetFloor + kRecordBytesPerStreamByte * length;
 
-    if ((status = geometryBuildTiles(geometry, &decoder->memory)) != JP2_OK) return status;
+    if ((status = geometryBuildTiles(geometry, headers->memory)) != JP2_OK) return status;
     buildTier1ContextTables(geometry->contextTables);
-    describeComponents(decoder);
     return JP2_OK;
 }
 

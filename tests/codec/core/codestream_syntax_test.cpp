@@ -6,7 +6,7 @@
 
 #include "codestream_builder.h"
 #include "core/decoder/decoder_instance.h"
-#include "core/markers/header_parser.h"
+#include "core/decoder/decoder_headers.h"
 #include "memory_stream.h"
 
 using namespace testsupport;

@@ -7,7 +7,7 @@
 
 #include "codestream_builder.h"
 #include "core/decoder/decoder_instance.h"
-#include "core/markers/header_parser.h"
+#include "core/decoder/decoder_headers.h"
 #include "core/packets/header_bits.h"
 #include "core/packets/packet_header_decoder.h"
 #include "core/packets/packet_reader.h"
