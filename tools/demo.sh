@@ -26,7 +26,7 @@ encoded=0
 encode_and_check() {
   local name=$1
   shift
-  echo "\$ jp2codec encode kodak.png $name $*"
+  echo "\$ jp2codec encode kodak.png $name${*:+ $*}"
   if ! "$build/bin/jp2codec" encode "$images/kodak.png" "$out/$name" "$@"; then
     echo "  (the encoder refused; nothing was written)"
     return
@@ -35,8 +35,13 @@ encode_and_check() {
   echo "  $(stat -c %s "$out/$name") bytes (the PNG has $(stat -c %s "$images/kodak.png"))"
   echo "\$ opj_decompress -i $name -o ${name%.*}-opj.png"
   if opj_decompress -i "$out/$name" -o "$out/${name%.*}-opj.png" >/dev/null 2>&1; then
-    echo "  PSNR against kodak.png: $(/usr/bin/compare -metric PSNR "$images/kodak.png" \
-      "$out/${name%.*}-opj.png" null: 2>&1) dB"
+    local psnr
+    psnr=$(/usr/bin/compare -metric PSNR "$images/kodak.png" "$out/${name%.*}-opj.png" null: 2>&1 || true)
+    if [ "$psnr" = inf ]; then
+      echo "  identical to kodak.png, sample for sample"
+    else
+      echo "  PSNR against kodak.png: $psnr dB"
+    fi
   else
     echo "  OpenJPEG could not decode it: that is a fault."
   fi
@@ -115,3 +120,28 @@ echo "\$ plughost convert cut.jng cut.png"
 status=0
 "$build/bin/plughost" convert "$out/cut.jng" "$out/cut.png" || status=$?
 echo "exit status $status; cut.png written: $([ -e "$out/cut.png" ] && echo yes || echo no)"
+
+echo
+echo "corvane.8bi saves JPEG 2000. plughost hands it the save options as the scripting descriptor an"
+echo "editor plays back, and prints the descriptor the plug-in recorded:"
+echo "\$ plughost convert kodak.png kodak-lossless.jp2 --j2k-lossless"
+"$build/bin/plughost" convert "$images/kodak.png" "$out/kodak-lossless.jp2" --j2k-lossless
+echo "\$ plughost convert kodak.png kodak-rate20.jp2 --j2k-rate 20 --verbose"
+"$build/bin/plughost" --verbose convert "$images/kodak.png" "$out/kodak-rate20.jp2" --j2k-rate 20
+echo "kodak.png samples: $((2048 * 1556 * 3)) bytes; kodak-lossless.jp2: $(stat -c %s "$out/kodak-lossless.jp2") bytes;" \
+  "kodak-rate20.jp2: $(stat -c %s "$out/kodak-rate20.jp2") bytes (target $(((2048 * 1556 * 3 + 19) / 20)))"
+opj_decompress -i "$out/kodak-lossless.jp2" -o "$out/kodak-lossless.png" >/dev/null
+differing=$(/usr/bin/compare -metric AE "$images/kodak.png" "$out/kodak-lossless.png" null: 2>&1 || true)
+echo "OpenJPEG decodes kodak-lossless.jp2 to kodak.png with $differing pixels differing."
+echo "\$ plughost convert camera.png camera-q60.j2k --descriptor jkmO=jelY,jkqU=60   (a bare codestream)"
+"$build/bin/plughost" convert "$images/camera.png" "$out/camera-q60.j2k" --descriptor jkmO=jelY,jkqU=60
+echo "The options dialog with its preview, played without a window: quality 30, the preview switched"
+echo "on and dragged; the preview area's picture is written as a PNG:"
+echo "\$ plughost convert kodak.png kodak-q30.jp2 --dialog 'click 107; type 1097 30; click 1041; drag 1057 -700 -600' --preview kodak-preview.png"
+"$build/bin/plughost" convert "$images/kodak.png" "$out/kodak-q30.jp2" \
+  --dialog 'click 107; type 1097 30; click 1041; drag 1057 -700 -600' --preview "$out/kodak-preview.png"
+/usr/bin/identify "$out/kodak-preview.png"
+echo "A scripted step that says \"Lossy\" without a value cannot be played silently: result 105, nothing written:"
+echo "\$ plughost convert camera.png camera-open.jp2 --descriptor jkmO=jelY --play silent"
+"$build/bin/plughost" convert "$images/camera.png" "$out/camera-open.jp2" --descriptor jkmO=jelY --play silent || true
+echo "camera-open.jp2 written: $([ -e "$out/camera-open.jp2" ] && echo yes || echo no)"

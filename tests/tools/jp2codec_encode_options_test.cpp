@@ -116,6 +116,8 @@ const FilesCase kFilesCases[] = {
      "{dir}/in.tif: the name has no known image extension (.png .pnm .pgm .ppm .pgx)"},
     {"PngThatIsNot", "{dir}/fake.png {dir}/out.j2k", 1, "{dir}/fake.png: not a PNG file"},
     {"PgmCutShort", "{dir}/short.pgm {dir}/out.j2k", 1, "{dir}/short.pgm: the file ends before its samples do"},
+    {"OutputFolderMissing", "{dir}/in.pgm {dir}/missing/out.j2k", 1,
+     "cannot write {dir}/missing/out.j2k: No such file or directory"},
     {"PgxAbove28Bits", "{dir}/deep.pgx {dir}/out.j2k", 1,
      "{dir}/deep.pgx: 29-bit samples; the encoder takes at most 28"},
 };

@@ -6,6 +6,7 @@
 #include <png.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -334,6 +335,19 @@ TEST_F(EncodeTest, RefusedEncodingLeavesNoFileAndKeepsAnOlderOne) {
                           ": status -33 (target size below the bytes of the headers)\n");
     EXPECT_EQ(filesInFolder(), (std::vector<std::string>{"in.pgm", "out.j2k"}));
     EXPECT_EQ(readFile(out("out.j2k")), (std::vector<uint8_t>{'o', 'l', 'd', 'e', 'r'}));
+}
+
+TEST_F(EncodeTest, AnInputThatBreaksOffStopsTheEncodingAndWritesNothing) {
+    writePngFile(out("whole.png"), randomPlanes(3, 300, 200, 8, 4), 8, false);
+    std::vector<uint8_t> bytes = readFile(out("whole.png"));
+    std::ofstream(out("half.png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size() / 2));
+    std::filesystem::remove(out("whole.png"));
+    std::string output;
+    EXPECT_EQ(run("encode " + out("half.png") + " " + out("half.jp2"), &output), 1);
+    EXPECT_EQ(output.rfind("jp2codec: " + out("half.png") + ": bad PNG file: ", 0), 0u) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    EXPECT_EQ(filesInFolder(), std::vector<std::string>{"half.png"});
 }
 
 TEST_F(EncodeTest, InterruptedEncodingLeavesNoFile) {

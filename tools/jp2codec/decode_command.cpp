@@ -102,8 +102,10 @@ void decodeToFile(const std::vector<std::string>& arguments) {
     int32_t status = JP2_Decompress_Image(handle);
     if (status == kDeliveryFailed) throw std::runtime_error(delivery.failure);
     check(status, "cannot decode " + options.input);
-    imagefiles::InterruptsHeld held;
-    output->commit();
+    {
+        imagefiles::InterruptsHeld held;
+        output->commit();
+    }
     if (decoder.property(JP2_Prop_Truncated))
         std::cerr << "jp2codec: warning: " << options.input << " ends early; only the part that arrived was decoded\n";
 }

@@ -118,12 +118,14 @@ void setCoding(EncoderSession& encoder, const EncodeOptions& options, const Inpu
 void encodeToFile(const std::vector<std::string>& arguments) {
     EncodeOptions options = parseEncodeOptions(arguments);
     InputImage image(options.inputs);
+    // The encoder goes first when these end: ending it flushes into the file,
+    // also after a failure.
+    imagefiles::PendingFile file(options.output);
+    OutputContext output{&file, {}};
     EncoderSession encoder(static_cast<int32_t>(image.components().size()));
     describeImage(encoder, options, image);
     setCoding(encoder, options, image);
 
-    imagefiles::PendingFile file(options.output);
-    OutputContext output{&file, {}};
     encoder.set(JP2_Prop_InputCallback, reinterpret_cast<intptr_t>(&InputImage::supply), "the input callback");
     encoder.set(JP2_Prop_InputContext, reinterpret_cast<intptr_t>(&image), "the input context");
     encoder.set(JP2_Prop_OutputCallback, reinterpret_cast<intptr_t>(storeBytes), "the output callback");

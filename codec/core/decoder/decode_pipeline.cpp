@@ -14,7 +14,7 @@ constexpr uint64_t kSotSegmentBytes = 12;
 
 // A stream cut short, even inside an SOT segment, ends the pass like EOC: what
 // has arrived is decoded.
-int readTileParts(DecoderInstance* decoder) {
+int readTileParts(DecoderInstance* decoder, PacketReading* reading) {
     ImageGeometry* geometry = decoder->geometry;
     uint64_t length = streamLength(decoder->reader);
     uint64_t offset = geometry->firstTilePartOffset;
@@ -23,8 +23,8 @@ int readTileParts(DecoderInstance* decoder) {
         int status = parseTilePartHeader(decoder, offset, &part);
         if (status != JP2_OK) return status;
         Tile* tile = &geometry->tiles[part.tile];
-        if ((status = preparePacketPositions(decoder, tile, &part)) != JP2_OK) return status;
-        if ((status = readTilePartPackets(decoder, tile)) != JP2_OK) return status;
+        if ((status = preparePacketPositions(reading, tile, &part)) != JP2_OK) return status;
+        if ((status = readTilePartPackets(reading, tile)) != JP2_OK) return status;
         if (part.nextTilePart == 0 || part.nextTilePart + 2 > length) return JP2_OK;
         if (part.nextTilePart <= offset) return JP2_ERROR_MALFORMED;
         uint32_t marker;
@@ -39,7 +39,9 @@ int readTileParts(DecoderInstance* decoder) {
 // A stream cut short shows as packets that never arrived, besides those cut
 // inside (noted while they were read).
 int readAllTileParts(DecoderInstance* decoder) {
-    int status = readTileParts(decoder);
+    PacketReading reading{decoder->reader, decoder->geometry, decoder->memory, 0};
+    int status = readTileParts(decoder, &reading);
+    if (reading.streamCutShort) decoder->streamCutShort = 1;
     const ImageGeometry* geometry = decoder->geometry;
     for (uint32_t t = 0; status == JP2_OK && t < geometry->tileCount; ++t) {
         if (!tilePacketsAllRead(&geometry->tiles[t], geometry->csiz)) decoder->streamCutShort = 1;

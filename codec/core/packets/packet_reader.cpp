@@ -10,7 +10,7 @@ namespace {
 constexpr uint32_t kSopSegmentBytes = 6;
 
 // Fetches up to `wanted` header bytes at `position` in the tile's header data.
-int fetchHeaderBytes(DecoderInstance* decoder, Tile* tile, uint64_t position, uint8_t* buffer, uint32_t wanted,
+int fetchHeaderBytes(PacketReading* reading, Tile* tile, uint64_t position, uint8_t* buffer, uint32_t wanted,
                      uint32_t* got) {
     PacketPositions* positions = &tile->positions;
     uint64_t available = positions->headerEnd > position ? positions->headerEnd - position : 0;
@@ -18,21 +18,21 @@ int fetchHeaderBytes(DecoderInstance* decoder, Tile* tile, uint64_t position, ui
     *got = 0;
     if (count == 0) return JP2_OK;
     if (positions->headerSource == kHeadersInStream) {
-        int status = readBytes(decoder->reader, position, buffer, count);
+        int status = readBytes(reading->reader, position, buffer, count);
         if (status != JP2_OK) return status;
         *got = static_cast<uint32_t>(count);
         return JP2_OK;
     }
     const PackedHeaderTable* table = positions->headerSource == kHeadersInTileChunks
-                                         ? &tile->packedHeaders : &decoder->geometry->packedHeaders;
-    int64_t copied = packedHeadersRead(table, decoder->reader, position, buffer, count);
+                                         ? &tile->packedHeaders : &reading->geometry->packedHeaders;
+    int64_t copied = packedHeadersRead(table, reading->reader, position, buffer, count);
     if (copied < 0) return static_cast<int>(copied);
     *got = static_cast<uint32_t>(copied);
     return JP2_OK;
 }
 
 struct HeaderSource {
-    DecoderInstance* decoder;
+    PacketReading* reading;
     Tile* tile;
 };
 
@@ -40,22 +40,22 @@ struct HeaderSource {
 // them long) is read on from where the buffered part ends.
 int fetchMoreHeader(void* context, uint64_t offset, uint8_t* buffer, uint32_t capacity, uint32_t* got) {
     auto* source = static_cast<HeaderSource*>(context);
-    return fetchHeaderBytes(source->decoder, source->tile, source->tile->positions.headerPosition + offset, buffer,
+    return fetchHeaderBytes(source->reading, source->tile, source->tile->positions.headerPosition + offset, buffer,
                             capacity, got);
 }
 
-bool markerAt(DecoderInstance* decoder, uint64_t offset, uint32_t marker) {
+bool markerAt(PacketReading* reading, uint64_t offset, uint32_t marker) {
     uint32_t value;
-    return readU16(decoder->reader, offset, &value) == JP2_OK && value == marker;
+    return readU16(reading->reader, offset, &value) == JP2_OK && value == marker;
 }
 
 // The tile-part's packets end where its header bytes end; a tile-part that runs
 // to the end of the stream ends at EOC.
-bool tilePartExhausted(DecoderInstance* decoder, const Tile* tile) {
+bool tilePartExhausted(PacketReading* reading, const Tile* tile) {
     const PacketPositions* positions = &tile->positions;
     if (positions->headerPosition >= positions->headerEnd) return true;
     return positions->headerSource == kHeadersInStream && positions->runsToEnd &&
-           markerAt(decoder, positions->bodyPosition, kMarkerEoc);
+           markerAt(reading, positions->bodyPosition, kMarkerEoc);
 }
 
 // Notes where each contributing code-block's bytes for the layer lie, cut to the
@@ -84,7 +84,7 @@ bool recordBodies(Tile* tile, const Resolution* resolution, Precinct* precinct, 
     return whole;
 }
 
-int readPacket(DecoderInstance* decoder, Tile* tile, const PacketAddress* packet) {
+int readPacket(PacketReading* reading, Tile* tile, const PacketAddress* packet) {
     TileComponent* component = &tile->components[packet->component];
     Resolution* resolution = &component->resolutions[packet->resolution];
     Precinct* precinct = &resolution->precincts[packet->precinct];
@@ -95,23 +95,23 @@ int readPacket(DecoderInstance* decoder, Tile* tile, const PacketAddress* packet
     PacketPositions* positions = &tile->positions;
     PacketHeaderBuffer* work = &precinct->headerBuffers[0];
     uint32_t got;
-    int status = fetchHeaderBytes(decoder, tile, positions->headerPosition, work->data, work->size, &got);
+    int status = fetchHeaderBytes(reading, tile, positions->headerPosition, work->data, work->size, &got);
     if (status != JP2_OK) return status;
     PacketHeaderPlace place{tile, resolution, packet->resolution, precinct, packet->layer, component->style};
-    HeaderSource source{decoder, tile};
+    HeaderSource source{reading, tile};
     const HeaderRefill refill{fetchMoreHeader, &source, work->data, work->size};
     uint64_t headerLength;
     bool headerCut;
     if ((status = decodePacketHeader(&place, work->data, got, &refill, &headerLength, &headerCut)) != JP2_OK)
         return status;
-    if (headerCut) decoder->streamCutShort = 1;
+    if (headerCut) reading->streamCutShort = 1;
     positions->headerPosition += headerLength;
     if (positions->headerSource == kHeadersInStream) {
         positions->bodyPosition = positions->headerPosition;
-    } else if (tile->usesSop && markerAt(decoder, positions->bodyPosition, kMarkerSop)) {
+    } else if (tile->usesSop && markerAt(reading, positions->bodyPosition, kMarkerSop)) {
         positions->bodyPosition += kSopSegmentBytes;
     }
-    if (!recordBodies(tile, resolution, precinct, packet->layer)) decoder->streamCutShort = 1;
+    if (!recordBodies(tile, resolution, precinct, packet->layer)) reading->streamCutShort = 1;
     if (positions->headerSource == kHeadersInStream) positions->headerPosition = positions->bodyPosition;
     return JP2_OK;
 }
@@ -167,10 +167,10 @@ uint32_t largestLevelCount(const ImageGeometry* geometry) {
     return largest;
 }
 
-int preparePacketPositions(DecoderInstance* decoder, Tile* tile, const TilePart* part) {
-    ImageGeometry* geometry = decoder->geometry;
+int preparePacketPositions(PacketReading* reading, Tile* tile, const TilePart* part) {
+    ImageGeometry* geometry = reading->geometry;
     PacketPositions* positions = &tile->positions;
-    uint64_t streamEnd = streamLength(decoder->reader);
+    uint64_t streamEnd = streamLength(reading->reader);
     uint64_t dataEnd = part->nextTilePart ? part->nextTilePart : streamEnd;
     if (dataEnd > streamEnd) dataEnd = streamEnd;
     positions->runsToEnd = part->nextTilePart == 0;
@@ -183,7 +183,7 @@ int preparePacketPositions(DecoderInstance* decoder, Tile* tile, const TilePart*
     } else if (geometry->packedHeaders.count) {
         PackedHeaderTable* table = &geometry->packedHeaders;
         uint8_t count[4] = {0, 0, 0, 0};
-        int64_t copied = packedHeadersRead(table, decoder->reader, table->nextTilePart, count, 4);
+        int64_t copied = packedHeadersRead(table, reading->reader, table->nextTilePart, count, 4);
         if (copied < 0) return static_cast<int>(copied);
         uint64_t headerBytes = copied == 4 ? (uint32_t{count[0]} << 24 | uint32_t{count[1]} << 16 |
                                               uint32_t{count[2]} << 8 | count[3])
@@ -200,9 +200,9 @@ int preparePacketPositions(DecoderInstance* decoder, Tile* tile, const TilePart*
     return JP2_OK;
 }
 
-int readTilePartPackets(DecoderInstance* decoder, Tile* tile) {
-    ImageGeometry* geometry = decoder->geometry;
-    const MemoryCallbacks* memory = &decoder->memory;
+int readTilePartPackets(PacketReading* reading, Tile* tile) {
+    ImageGeometry* geometry = reading->geometry;
+    const MemoryCallbacks* memory = &reading->memory;
     while (!tile->packetsDone) {
         if (!tile->cursor.active) {
             ProgressionWindow window;
@@ -215,9 +215,9 @@ int readTilePartPackets(DecoderInstance* decoder, Tile* tile) {
         }
         PacketAddress packet;
         for (;;) {
-            if (tilePartExhausted(decoder, tile)) return JP2_OK;
+            if (tilePartExhausted(reading, tile)) return JP2_OK;
             if (!progressionNext(tile, &packet)) break;
-            int status = readPacket(decoder, tile, &packet);
+            int status = readPacket(reading, tile, &packet);
             if (status != JP2_OK) return status;
         }
         int status = progressionClose(memory, tile);

@@ -5,17 +5,28 @@
 
 #include <cstdint>
 
-#include "core/decoder/decoder_instance.h"
-#include "core/markers/header_parser.h"
+#include "core/codec_memory.h"
+#include "core/image_geometry.h"
+#include "core/markers/tile_part.h"
+#include "core/stream_reader.h"
 
 namespace corvane {
 
+// What reading packets works on: the stream they lie in, the image records that
+// receive where every code-block's bytes are, and the memory for progressions.
+struct PacketReading {
+    StreamReader* reader;
+    ImageGeometry* geometry;
+    MemoryCallbacks memory;
+    uint32_t streamCutShort;  // set when a packet's header or body ran past the stream's end
+};
+
 // Where the packets of the tile-part just parsed come from and where they end.
-int preparePacketPositions(DecoderInstance* decoder, Tile* tile, const TilePart* part);
+int preparePacketPositions(PacketReading* reading, Tile* tile, const TilePart* part);
 
 // Reads the tile-part's packets in the tile's progression, window after window,
 // until the tile-part's data ends or every window is done.
-int readTilePartPackets(DecoderInstance* decoder, Tile* tile);
+int readTilePartPackets(PacketReading* reading, Tile* tile);
 
 // Whether every packet of the tile (every precinct and layer) has been read.
 bool tilePacketsAllRead(const Tile* tile, uint32_t componentCount);

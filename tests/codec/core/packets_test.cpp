@@ -239,8 +239,9 @@ TEST_F(PacketRoundTrip, EveryProgressionOrderReadsBackWhatWasWritten) {
         TilePart part;
         ASSERT_EQ(parseTilePartHeader(reader, sot, &part), JP2_OK);
         Tile* readTile = &reader->geometry->tiles[0];
-        ASSERT_EQ(preparePacketPositions(reader, readTile, &part), JP2_OK);
-        ASSERT_EQ(readTilePartPackets(reader, readTile), JP2_OK);
+        PacketReading reading{reader->reader, reader->geometry, reader->memory, 0};
+        ASSERT_EQ(preparePacketPositions(&reading, readTile, &part), JP2_OK);
+        ASSERT_EQ(readTilePartPackets(&reading, readTile), JP2_OK);
         EXPECT_EQ(readTile->positions.bodyPosition, sot + 14 + packets.size());
 
         std::vector<CodeBlock*> written, read;

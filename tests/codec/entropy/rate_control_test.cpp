@@ -234,8 +234,9 @@ public:
         TilePart part;
         EXPECT_EQ(parseTilePartHeader(reader, sot, &part), JP2_OK);
         Tile* readTile = &reader->geometry->tiles[0];
-        EXPECT_EQ(preparePacketPositions(reader, readTile, &part), JP2_OK);
-        EXPECT_EQ(readTilePartPackets(reader, readTile), JP2_OK);
+        PacketReading reading{reader->reader, reader->geometry, reader->memory, 0};
+        EXPECT_EQ(preparePacketPositions(&reading, readTile, &part), JP2_OK);
+        EXPECT_EQ(readTilePartPackets(&reading, readTile), JP2_OK);
         EXPECT_EQ(readTile->positions.bodyPosition, sot + 14 + packets.size());
         forEachBlockOfTile(readTile, components(), [&](CodeBlock* block, uint32_t, uint32_t, uint32_t) {
             blocks.emplace_back(block->passesIncluded, block->bytesIncluded);
