@@ -85,7 +85,11 @@ int32_t encodeCodeBlock(const CodeBlockEncoding* block, CodeBlockScratch* scratc
     uint32_t pass = 0;
     for (int32_t signedPlane = static_cast<int32_t>(planes) - 1; signedPlane >= 0 && pass < passes; --signedPlane) {
         const uint32_t plane = static_cast<uint32_t>(signedPlane);
-        const float unit = std::ldexp(block->distortionWeight, static_cast<int>(plane) + 1);
+        // Squared-error reductions of one coefficient, magnitudes taken as uniform within their
+        // interval: a new significance at plane p removes 9/4 of 4^p on average, a refinement 1/4.
+        const float planeSquare = std::ldexp(block->distortionWeight, 2 * static_cast<int>(plane));
+        const float significanceUnit = 2.25f * planeSquare;
+        const float refinementUnit = 0.25f * planeSquare;
         const uint32_t firstKind = pass == 0 ? kCleanupPass : kSignificancePass;
         for (uint32_t kind = firstKind; kind <= kCleanupPass && pass < passes; ++kind, ++pass) {
             uint32_t count;
@@ -109,6 +113,7 @@ int32_t encodeCodeBlock(const CodeBlockEncoding* block, CodeBlockScratch* scratc
             }
             if (block->style.reset) resetContexts(&encoder);
             const uint32_t record = 3 * plane + kCleanupPass - kind;
+            const float unit = kind == kRefinementPass ? refinementUnit : significanceUnit;
             distortion = static_cast<float>(count) * unit + distortion;
             records->distortions[record] = distortion;
             records->lengths[record] =

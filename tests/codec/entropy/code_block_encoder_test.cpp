@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -71,7 +72,7 @@ TEST(EncodeCodeBlock, SingleUnitCoefficientHasOneCleanupPass) {
     EXPECT_EQ(std::vector<uint8_t>(expected, expected + written(&encoder)),
               std::vector<uint8_t>(rig.output.begin(), rig.output.begin() + codedBytes));
     EXPECT_EQ(estimate, rig.lengths[0]);
-    EXPECT_EQ(2 * 0.75f, rig.distortions[0]);
+    EXPECT_EQ(2.25f * 0.75f, rig.distortions[0]);
     EXPECT_EQ(0u, rig.lengths[1]);
     EXPECT_EQ(0.0f, rig.distortions[1]);
 }
@@ -108,14 +109,16 @@ TEST(EncodeCodeBlock, DistortionsAccumulateInProportionToTheWeight) {
         EXPECT_GE(light.distortions[index], light.distortions[index + 1]) << "index " << index;
         EXPECT_EQ(4.0f * light.distortions[index], heavy.distortions[index]) << "index " << index;
     }
-    // Every coefficient's contribution: each bit it has below and at its top plane, counted once.
+    // Every coefficient's contribution: its significance at its top plane (9/4 of the plane's
+    // square) and one refinement (1/4 of the plane's square) at every plane below.
     double expected = 0;
     for (uint32_t x = 0; x < 32; ++x) {
         for (uint32_t y = 0; y < 32; ++y) {
             const uint32_t magnitude = sampleAt(block, x, y) & kMagnitudeMask;
             if (!magnitude) continue;
             uint32_t top = 31 - static_cast<uint32_t>(__builtin_clz(magnitude));
-            for (uint32_t plane = 0; plane <= top; ++plane) expected += 2.0 * (1u << plane);
+            expected += 2.25 * std::ldexp(1.0, 2 * static_cast<int>(top));
+            for (uint32_t plane = 0; plane < top; ++plane) expected += 0.25 * std::ldexp(1.0, 2 * static_cast<int>(plane));
         }
     }
     EXPECT_FLOAT_EQ(static_cast<float>(expected), light.distortions[0]);
