@@ -224,6 +224,18 @@ std::vector<LossyCase> lossyCases() {
                              s.quantStyle = JP2_QuantStyle_ScalarDerived;
                          })});
     }
+    // The last tile column, nine samples wide, holds no sample of the LL band
+    // and, with one-sample precincts there, no precinct of it: its QCD must
+    // still carry the exponent the other bands derive from. (Five tiles of
+    // small precincts leave too few bytes for samples at the higher ratios.)
+    cases.push_back({"Grey8DerivedTileWithoutLowBandRatio10", "grey8", 10, with([](EncodeSettings& s) {
+                         s.reversible = false;
+                         s.quantStyle = JP2_QuantStyle_ScalarDerived;
+                         s.levels = 4;
+                         s.tileWidth = 73;
+                         s.tileHeight = 219;
+                         s.precincts = {{0, 0}, {15, 15}};
+                     })});
     return cases;
 }
 
