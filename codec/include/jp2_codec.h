@@ -190,7 +190,7 @@ enum {
     JP2_ERROR_UNSUPPORTED = -35,         /* feature not supported */
     JP2_ERROR_QUANT_STYLE = -37,         /* E: quantisation style does not match the filter */
     JP2_ERROR_PRECINCT_EXPONENT = -38,   /* E: precinct exponent above 15, or 0 above resolution 0 */
-    JP2_ERROR_ROI_SHIFT = -39,           /* E: region-of-interest shift above 16 */
+    JP2_ERROR_ROI_SHIFT = -39,           /* E: region-of-interest shift above 16, or a region block too deep to decode */
     JP2_ERROR_EMPTY_IMAGE = -40,         /* D: scaling would leave nothing, or zoom above 32 */
     JP2_ERROR_INCONSISTENT_REDUCTION = -100 /* D: reduced size inconsistent across tiles */
 };

@@ -35,6 +35,12 @@ void forEachBand(TileComponent* component, Visit visit, Part part) {
     }
 }
 
+// The gain of band k of resolution r in a step: 1 for LL, 2 for HL and LH,
+// 4 for HH.
+inline float bandGain(uint32_t r, uint32_t k) {
+    return r == 0 ? 1.0f : (k == 2 ? 4.0f : 2.0f);
+}
+
 // The step of band k of resolution r at the fixed-point scale:
 // (1 + mantissa / 2^11) * 2^(32 - G - exponent), doubled for HL and LH and
 // doubled again for HH. Every factor is a power of two or has 12 significant
@@ -42,8 +48,7 @@ void forEachBand(TileComponent* component, Visit visit, Part part) {
 inline float scaledStep(uint32_t exponent, uint32_t mantissa, uint32_t guardBits, uint32_t r, uint32_t k) {
     const int64_t power = int64_t{32} - guardBits - exponent;
     const int32_t clamped = power < -200 ? -200 : static_cast<int32_t>(power);
-    const float gain = r == 0 ? 1.0f : (k == 2 ? 4.0f : 2.0f);
-    return std::ldexp(1.0f + static_cast<float>(mantissa & 0x7FF) / 2048.0f, clamped) * gain;
+    return std::ldexp(1.0f + static_cast<float>(mantissa & 0x7FF) / 2048.0f, clamped) * bandGain(r, k);
 }
 
 // Magnitude bit-planes G + exponent - 1, never below 0.

@@ -61,7 +61,7 @@ void setEncoderBandWeights(TileComponent* component, uint32_t componentIndex, bo
         const int kind = r == 0 ? kNormLowLow : (k == 2 ? kNormHighHigh : kNormMixed);
         norm = kSubbandNorms[filter][kind][bandLevel(levels, r)];
         if (colourTransform && componentIndex < 3) norm *= kColourTransformNorms[filter][componentIndex];
-        gain = r == 0 ? 1.0f : (k == 2 ? 4.0f : 2.0f);
+        gain = bandGain(r, k);
     };
     auto part = [&](uint32_t, uint32_t, PrecinctBand* band) {
         band->normWeight = norm;
@@ -75,35 +75,48 @@ void encoderDeriveSteps(TileComponent* component, uint32_t precision, float base
     const uint32_t guardBits = component->guardBits;
     const uint32_t levels = component->levels < kMaxSynthesisLevels ? component->levels : kMaxSynthesisLevels;
     const uint8_t style = component->quantizationStyle;
+    uint32_t exponent = 0, mantissa = 0;
+    // The derived and reversible exponents follow from the band's place alone,
+    // so they are set even for a band this tile leaves empty: a derived
+    // stream carries band 0's exponent only, and every other band's planes
+    // are worked out from it whether or not band 0 holds samples here.
+    auto visit = [&](uint32_t r, uint32_t k) {
+        const uint32_t b = bandIndex(r, k);
+        if (style == kQuantizationScalarExpounded) return;
+        if (style == kQuantizationScalarDerived) {
+            exponent = exponentField(int64_t{bandLevel(levels, r)} + base.exponent);
+            mantissa = base.mantissa;
+        } else {
+            exponent = exponentField(reversibleExponent(precision, bandGain(r, k)));
+            mantissa = 0;
+        }
+        component->exponents[b] = exponent;
+        component->mantissas[b] = mantissa;
+    };
     // Every part of a band holds the band's norm and gain, so each part gives
     // the band the same exponent and mantissa.
     auto part = [&](uint32_t r, uint32_t k, PrecinctBand* band) {
         const uint32_t b = bandIndex(r, k);
-        uint32_t exponent, mantissa;
         if (style == kQuantizationScalarExpounded) {
             const float step = baseStep / band->normWeight;
             const StepSplit split = splitStep(step);
             exponent = exponentField(split.exponent);
             mantissa = split.mantissa;
+            component->exponents[b] = exponent;
+            component->mantissas[b] = mantissa;
             band->distortionWeight = squaredWeight(static_cast<double>(step) * band->normWeight);
         } else if (style == kQuantizationScalarDerived) {
-            exponent = exponentField(int64_t{bandLevel(levels, r)} + base.exponent);
-            mantissa = base.mantissa;
             const double step = std::ldexp(1.0 + mantissa / 2048.0, -static_cast<int>(exponent));
             band->distortionWeight = squaredWeight(step * band->normWeight);
         } else {
-            exponent = exponentField(reversibleExponent(precision, band->gainStep));
-            mantissa = 0;
             const double x = std::ldexp(static_cast<double>(band->gainStep), static_cast<int>(precision));
             band->distortionWeight = squaredWeight(band->normWeight / x * band->gainStep);
         }
-        component->exponents[b] = exponent;
-        component->mantissas[b] = mantissa;
         band->bitPlanes = bandBitPlanes(exponent, guardBits);
         band->stepScale =
             style == kQuantizationNone ? 1.0f : scaledStep(exponent, mantissa, guardBits, r, k);
     };
-    forEachBand(component, [](uint32_t, uint32_t) {}, part);
+    forEachBand(component, visit, part);
 }
 
 double encoderSampleScale(const TileComponent* component, uint32_t precision) {

@@ -163,8 +163,7 @@ void setParameters(JP2_Compress_Handle encoder, Bytes* bytes, Image* image, Outp
     JP2_Compress_SetProp(encoder, JP2_Prop_Reversible, reversible, -1, -1);
     JP2_Compress_SetProp(encoder, JP2_Prop_QuantStyle, reversible ? 0 : 1 + bytes->below(2), -1, -1);
     JP2_Compress_SetProp(encoder, JP2_Prop_Levels, bytes->below(7), -1, -1);
-    uint32_t guardBits = bytes->below(8);
-    JP2_Compress_SetProp(encoder, JP2_Prop_GuardBits, guardBits, -1, -1);
+    JP2_Compress_SetProp(encoder, JP2_Prop_GuardBits, bytes->below(8), -1, -1);
     uint32_t blockWidth = powerOfTwo(bytes, 2, 6);
     JP2_Compress_SetProp(encoder, JP2_Prop_BlockWidth, blockWidth, -1, -1);
     JP2_Compress_SetProp(encoder, JP2_Prop_BlockHeight, powerOfTwo(bytes, 2, 6), -1, -1);
@@ -176,11 +175,9 @@ void setParameters(JP2_Compress_Handle encoder, Bytes* bytes, Image* image, Outp
         JP2_Compress_SetPrecinct(encoder, static_cast<int32_t>(bytes->below(16)), static_cast<int32_t>(bytes->below(16)),
                                  -1, -1, resolution);
     }
-    // The region's shift doubles a block's bit-planes, and our decoder takes
-    // at most 30 of them: a region only where that holds.
-    uint32_t deepest = 0;
-    for (uint32_t c = 0; c < image->components; ++c) deepest = image->depth[c] > deepest ? image->depth[c] : deepest;
-    if (bytes->below(3) == 0 && deepest + guardBits <= 13) {
+    // A region too deep for a decoder is refused by the encoder (-39), so any
+    // region may be asked for.
+    if (bytes->below(3) == 0) {
         JP2_Compress_SetProp(encoder, JP2_Prop_RoiLeft, bytes->below(1001), -1, -1);
         JP2_Compress_SetProp(encoder, JP2_Prop_RoiTop, bytes->below(1001), -1, -1);
         JP2_Compress_SetProp(encoder, JP2_Prop_RoiWidth, bytes->below(1001), -1, -1);

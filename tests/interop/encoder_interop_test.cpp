@@ -216,6 +216,18 @@ std::vector<LossyCase> lossyCases() {
                              s.quantStyle = JP2_QuantStyle_ScalarDerived;
                          })});
     }
+    // The last tile column, nine samples wide, holds no sample of the LL band
+    // and, with one-sample precincts there, no precinct of it: its QCD must
+    // still carry the exponent the other bands derive from. (Five tiles of
+    // small precincts leave too few bytes for samples at the higher ratios.)
+    cases.push_back({"Grey8DerivedTileWithoutLowBandRatio10", "grey8", 10, settingsWith([](EncodeSettings& s) {
+                         s.reversible = false;
+                         s.quantStyle = JP2_QuantStyle_ScalarDerived;
+                         s.levels = 4;
+                         s.tileWidth = 73;
+                         s.tileHeight = 219;
+                         s.precincts = {{0, 0}, {15, 15}};
+                     })});
     return cases;
 }
 
@@ -268,5 +280,66 @@ TEST_P(EncoderLossy, FitsTheTargetAndDecodesAlikeEverywhere) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EncoderLossy, ::testing::ValuesIn(lossyCases()),
                          [](const ::testing::TestParamInfo<LossyCase>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// Lossy coding, every pass kept, with the whole image as the region: the
+// region shift (the deepest band's planes) lifts the LL blocks by as many
+// planes again. What we write must decode here and in the peers alike; a
+// region too deep for a decoder's magnitude word is refused on encoding.
+struct RegionCase {
+    std::string name;
+    int quantStyle;
+    int levels;
+    int guardBits;
+    int32_t expected;
+};
+
+void PrintTo(const RegionCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class EncoderRegion : public ::testing::TestWithParam<RegionCase> {};
+
+TEST_P(EncoderRegion, DecodesAlikeEverywhereOrIsRefused) {
+    const RegionCase& test = GetParam();
+    const std::vector<Plane>& planes = source("grey8");
+    EncodeSettings settings;
+    settings.reversible = false;
+    settings.quantStyle = test.quantStyle;
+    settings.levels = test.levels;
+    settings.guardBits = test.guardBits;
+    settings.roi[0] = 0;
+    settings.roi[1] = 0;
+    settings.roi[2] = 1000;
+    settings.roi[3] = 1000;
+    EncodeResult encoded = encodePlanes(planes, settings);
+    ASSERT_EQ(encoded.status, test.expected) << encoded.failedCall;
+    if (test.expected != JP2_OK) return;
+    DecodeResult ours = decodeImage(encoded.bytes);
+    ASSERT_EQ(ours.imageStatus, JP2_OK);
+    const std::string stem = (workFolder() / test.name).string();
+    writeFile(stem + ".j2k", encoded.bytes);
+    // grk_decompress fails on the tile of every lossy stream with a region
+    // this deep, ours or not, so OpenJPEG alone is the oracle here.
+    std::vector<Plane> decoded = peerDecode("opj_decompress", stem + ".j2k", stem + "-opj_decompress");
+    ASSERT_EQ(decoded.size(), 1u);
+    EXPECT_LE(comparePlanes(decoded[0], ours.planes[0]).peak, 2);
+    EXPECT_GT(psnr(planes, ours.planes), 40.0);
+}
+
+// Seven levels and two guard bits give a shift of 16 and LL blocks of 15
+// planes: 31, one more than an irreversible block can be reconstructed in.
+INSTANTIATE_TEST_SUITE_P(Cases, EncoderRegion,
+                         ::testing::Values(RegionCase{"DerivedFiveLevels", JP2_QuantStyle_ScalarDerived, 5, 2, JP2_OK},
+                                           RegionCase{"ExpoundedFiveLevels", JP2_QuantStyle_ScalarExpounded, 5, 2,
+                                                      JP2_OK},
+                                           RegionCase{"DerivedSevenLevelsOneGuardBit", JP2_QuantStyle_ScalarDerived,
+                                                      7, 1, JP2_OK},
+                                           RegionCase{"DerivedSevenLevelsTooDeep", JP2_QuantStyle_ScalarDerived, 7,
+                                                      2, JP2_ERROR_ROI_SHIFT}),
+                         [](const ::testing::TestParamInfo<RegionCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -31,7 +31,7 @@ std::string statusMeaning(int32_t status) {
         case JP2_ERROR_SAMPLING_NOT_POWER_OF_TWO: return "sampling factor not a power of two with RPCL or PCRL";
         case JP2_ERROR_QUANT_STYLE: return "quantization style does not match the wavelet filter";
         case JP2_ERROR_PRECINCT_EXPONENT: return "precinct size above 32768, or 1 above the lowest resolution";
-        case JP2_ERROR_ROI_SHIFT: return "region-of-interest shift above 16";
+        case JP2_ERROR_ROI_SHIFT: return "region-of-interest shift above 16, or region blocks too deep to decode";
         case JP2_ERROR_TILE_OFFSETS: return "tile grid inconsistent with the image offsets";
         case JP2_ERROR_COMPONENT_SAMPLING_DIFFERS: return "colour components differ in sampling";
         case JP2_ERROR_TILE_INDEX: return "tile index out of range";

@@ -1,6 +1,7 @@
 #include "core/encoder/block_feeder.h"
 
 #include "core/grid_arithmetic.h"
+#include "entropy/code_block_decoder.h"
 #include "entropy/code_block_encoder.h"
 #include "entropy/rate_control.h"
 #include "signal/band_parts.h"
@@ -192,6 +193,12 @@ int32_t codeBlock(ComponentFeeder* feeder, const BandFeeder* band, BlockSlot* sl
     if (significantBits(slot->accumulator) + feeder->roiShift > kMaxEncodedPlanes) return JP2_ERROR_ROI_SHIFT;
     const uint32_t stored = feeder->roiShift ? slot->shiftedAccumulator : slot->accumulator;
     const uint32_t planes = significantBits(stored);
+    // A decoder reconstructs a block's planes, shift included, in one magnitude
+    // word, and the irreversible mid-point takes a bit of it: a region block
+    // beyond that would be written but refused on reading.
+    const uint32_t decodablePlanes = static_cast<uint32_t>(component->reversible ? kMaxReversiblePlanes
+                                                                                   : kMaxIrreversiblePlanes);
+    if (feeder->roiShift && planes > decodablePlanes) return JP2_ERROR_ROI_SHIFT;
     const uint32_t passes = planes ? 3 * planes - 2 : 0;
     // A decoder holds one length per pass for at most this many passes.
     if (component->style.terminateEachPass && passes > kCodeBlockSegmentCapacity) return JP2_ERROR_UNSUPPORTED;

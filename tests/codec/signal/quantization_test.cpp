@@ -327,6 +327,30 @@ TEST(EncoderSteps, DerivedStyleFromTheBaseStep) {
     EXPECT_EQ(std::ldexp(1.0, 30), encoderSampleScale(&component, 8));
 }
 
+// A tile can leave the LL band without a precinct; the derived style still
+// writes that band's exponent, the one every other band is derived from.
+TEST(EncoderSteps, BandsWithoutPrecinctsGetTheirExponentsToo) {
+    struct Case {
+        uint8_t style;
+        uint32_t lowExponent;
+    };
+    for (const Case& test : {Case{kQuantizationScalarDerived, 4 + 8}, Case{kQuantizationNone, 8}}) {
+        SCOPED_TRACE(int{test.style});
+        const uint32_t levels = 4;
+        Partition partition(levels, 1);
+        TileComponent& component = partition.component;
+        component.quantizationStyle = test.style;
+        component.reversible = test.style == kQuantizationNone;
+        component.guardBits = 2;
+        setWeights(&partition, levels);
+        partition.resolutions[0].precinctsAcross = 0;
+        for (uint32_t& exponent : component.exponents) exponent = 31;
+        encoderDeriveSteps(&component, 8, kEncoderBaseStep);
+        EXPECT_EQ(test.lowExponent, component.exponents[0]);
+        EXPECT_EQ(0u, component.mantissas[0]);
+    }
+}
+
 TEST(EncoderSteps, ExpoundedStyleSplitsTheBaseStepOverEachBandsNorm) {
     const uint32_t levels = 3;
     Partition partition(levels, 1);
