@@ -60,8 +60,12 @@ uint32_t significanceKernel(MqEncoder* shared, const EncodePassTarget& target, u
     MqEncoder encoder = *shared;
     const StripeLayout& layout = target.layout;
     const ptrdiff_t stride = layout.stripeStride;
+    uint8_t* stripeSignificant = target.stripeSignificant;
     uint32_t newlySignificant = 0;
     for (uint32_t stripe = 1; stripe <= layout.stripes; ++stripe) {
+        // A candidate needs a significant neighbour, in this stripe or the next one up or down.
+        if (!(stripeSignificant[stripe - 1] | stripeSignificant[stripe] | stripeSignificant[stripe + 1])) continue;
+        const uint32_t before = newlySignificant;
         uint16_t* column = target.flags + stripe * stride + 4;
         const uint32_t* magnitude = target.magnitudes + stripe * stride + 4;
         for (uint32_t x = 0; x < layout.width; ++x, column += 4, magnitude += 4) {
@@ -71,6 +75,7 @@ uint32_t significanceKernel(MqEncoder* shared, const EncodePassTarget& target, u
             newlySignificant += propagateRow<kCausal, 2>(&encoder, target, column, magnitude, plane, stride);
             newlySignificant += propagateRow<kCausal, 3>(&encoder, target, column, magnitude, plane, stride);
         }
+        if (newlySignificant != before) stripeSignificant[stripe] = 1;
     }
     *shared = encoder;
     return newlySignificant;
@@ -83,6 +88,7 @@ uint32_t refinementKernel(MqEncoder* shared, const EncodePassTarget& target, uin
     const ptrdiff_t stride = layout.stripeStride;
     uint32_t refined = 0;
     for (uint32_t stripe = 1; stripe <= layout.stripes; ++stripe) {
+        if (!target.stripeSignificant[stripe]) continue;
         const uint16_t* column = target.flags + stripe * stride + 4;
         const uint32_t* magnitude = target.magnitudes + stripe * stride + 4;
         for (uint32_t x = 0; x < layout.width; ++x, column += 4, magnitude += 4) {
@@ -108,6 +114,7 @@ uint32_t cleanupKernel(MqEncoder* shared, const EncodePassTarget& target, uint32
     const uint32_t fullStripes = layout.height / 4;
     uint32_t newlySignificant = 0;
     for (uint32_t stripe = 1; stripe <= layout.stripes; ++stripe) {
+        const uint32_t before = newlySignificant;
         uint16_t* column = target.flags + stripe * stride + 4;
         const uint32_t* magnitude = target.magnitudes + stripe * stride + 4;
         const bool runModeAllowed = stripe <= fullStripes;
@@ -148,6 +155,7 @@ uint32_t cleanupKernel(MqEncoder* shared, const EncodePassTarget& target, uint32
             newlySignificant += cleanupRow<kCausal, 2>(&encoder, target, column, magnitude, plane, stride);
             newlySignificant += cleanupRow<kCausal, 3>(&encoder, target, column, magnitude, plane, stride);
         }
+        if (newlySignificant != before) target.stripeSignificant[stripe] = 1;
     }
     *shared = encoder;
     return newlySignificant;

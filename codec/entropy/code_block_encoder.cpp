@@ -36,7 +36,8 @@ void encodeSegmentationSymbols(MqEncoder* encoder) {
 
 int32_t checkRequest(const CodeBlockEncoding& block, const StripeLayout& layout, const CodeBlockScratch& scratch,
                      const CodeBlockPassRecords& records, uint32_t passes) {
-    if (block.style.bypass || block.bitPlanes > kMaxEncodedPlanes) return JP2_ERROR_PROPERTY_VALUE;
+    if (block.style.bypass || block.bitPlanes > kMaxEncodedPlanes || layout.stripes > kMaxEncodedStripes)
+        return JP2_ERROR_PROPERTY_VALUE;
     if (scratch.entries < layout.entries) return kStatusBufferTooSmall;
     if (block.bitPlanes > 0 && records.capacity < 3 * block.bitPlanes - 1) return kStatusBufferTooSmall;
     if (block.style.terminateEachPass && records.segmentCapacity < passes) return kStatusBufferTooSmall;
@@ -69,8 +70,11 @@ int32_t encodeCodeBlock(const CodeBlockEncoding* block, CodeBlockScratch* scratc
 
     copyIntoStripes(*block, layout, scratch->magnitudes);
     clearFlags(layout, scratch->flags);
-    const EncodePassTarget target{layout,           scratch->flags,   scratch->magnitudes, block->zeroCodingTable,
-                                  block->signTable, block->style.verticallyCausal != 0};
+    uint8_t stripeSignificant[kMaxEncodedStripes + 2];
+    std::memset(stripeSignificant, 0, layout.stripes + 2);
+    const EncodePassTarget target{layout,           scratch->flags,    scratch->magnitudes,
+                                  block->zeroCodingTable, block->signTable, stripeSignificant,
+                                  block->style.verticallyCausal != 0};
     MqEncoder encoder;
     setMqEncoderOutput(&encoder, output, outputCapacity);
     resetContexts(&encoder);
