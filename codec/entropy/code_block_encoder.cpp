@@ -18,12 +18,22 @@ constexpr uint64_t kMinShiftsPerByte = 7;
 // Bytes a termination adds at most.
 constexpr uint64_t kMaxFlushBytes = 3;
 
+// A column of a stripe is four adjacent words on both sides, so whole stripes
+// copy four words at a time. Only the rows past the block's height are
+// cleared: the passes read no other entry that no sample fills.
 void copyIntoStripes(const CodeBlockEncoding& block, const StripeLayout& layout, uint32_t* magnitudes) {
-    std::memset(magnitudes, 0, layout.entries * sizeof(uint32_t));
     const uint64_t columnWords = static_cast<uint64_t>(block.height) + 2;
-    for (uint32_t x = 0; x < layout.width; ++x) {
-        const uint32_t* in = block.coefficients + (x + 1) * columnWords + 1;
-        for (uint32_t y = 0; y < layout.height; ++y) magnitudes[stripeEntry(layout, x, y)] = in[y];
+    for (uint32_t stripe = 0; stripe < layout.stripes; ++stripe) {
+        const uint32_t rows = layout.height - 4 * stripe < 4 ? layout.height - 4 * stripe : 4;
+        const uint32_t* in = block.coefficients + columnWords + 1 + 4 * stripe;
+        uint32_t* out = magnitudes + (stripe + 1) * static_cast<uint64_t>(layout.stripeStride) + 4;
+        if (rows == 4) {
+            for (uint32_t x = 0; x < layout.width; ++x, in += columnWords, out += 4) std::memcpy(out, in, 16);
+            continue;
+        }
+        for (uint32_t x = 0; x < layout.width; ++x, in += columnWords, out += 4) {
+            for (uint32_t row = 0; row < 4; ++row) out[row] = row < rows ? in[row] : 0;
+        }
     }
 }
 
