@@ -121,12 +121,14 @@ uint32_t cleanupKernel(MqEncoder* shared, const EncodePassTarget& target, uint32
         for (uint32_t x = 0; x < layout.width; ++x, column += 4, magnitude += 4) {
             const uint64_t flags = loadColumnFlags(column);
             if (runModeAllowed && (flags & kColumnNeighbourMask) == 0) {
-                const uint32_t bits = ((magnitude[0] >> plane) & 1u) | (((magnitude[1] >> plane) & 1u) << 1) |
-                                      (((magnitude[2] >> plane) & 1u) << 2) | (((magnitude[3] >> plane) & 1u) << 3);
-                if (bits == 0) {
+                // No row of a run-coded column is significant yet, so none has
+                // a bit above this plane and one test covers all four.
+                if ((((magnitude[0] | magnitude[1] | magnitude[2] | magnitude[3]) & kMagnitudeMask) >> plane) == 0) {
                     encode(&encoder, kRunLengthContext, 0);
                     continue;
                 }
+                const uint32_t bits = ((magnitude[0] >> plane) & 1u) | (((magnitude[1] >> plane) & 1u) << 1) |
+                                      (((magnitude[2] >> plane) & 1u) << 2) | (((magnitude[3] >> plane) & 1u) << 3);
                 const uint32_t row = static_cast<uint32_t>(__builtin_ctz(bits));
                 encode(&encoder, kRunLengthContext, 1);
                 encode(&encoder, kUniformContext, row >> 1);
