@@ -109,6 +109,10 @@ void queueSaveActions(HostContext& host, const Document& document, const std::st
     }
     if (choices.any()) platform::script::queueActions(jngDialogActions(choices));
     platform::script::queueActions(host.saveActions);
+    // A preview asked for without actions of the user's own is switched on, then confirmed.
+    if (!host.j2kChoices.previewPath.empty() && host.saveActions.empty()) {
+        platform::script::queueActions({previewOnAction()});
+    }
 }
 
 }  // namespace
@@ -194,8 +198,9 @@ int convertFile(HostContext& host, const std::string& input, const std::string& 
     std::string source;
     Document document = openInput(host, input, &source);
     queueSaveActions(host, document, input);
+    SaveReport report;
     if (writer) {
-        writeWithPlugin(host, *writer, document, output);
+        report = writeWithPlugin(host, *writer, document, output);
     } else {
         writeImageFile(document, output, host.warn, host.cancelled);
     }
@@ -204,6 +209,10 @@ int convertFile(HostContext& host, const std::string& input, const std::string& 
         << ", read by " << source;
     if (writer) out << ", written by " << writer->fileName() << " (" << writer->description().name << ")";
     out << "\n";
+    if (writer && host.verbose) {
+        out << "estimate: " << report.minDataBytes << " to " << report.maxDataBytes << " bytes\n";
+    }
+    if (report.recorded) out << "descriptor: " << descriptorText(*report.recorded) << "\n";
     return 0;
 }
 

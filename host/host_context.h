@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "format_session.h"
+#include "j2k_options.h"
 #include "jng_options.h"
 #include "platform/script_backend.h"
 #include "plugin_library.h"
@@ -28,7 +29,10 @@ struct HostContext {
     // What the user chose for the dialogs of saving in `convert`: played into
     // them once the document is open, when the host knows what it holds.
     JngSaveChoices jngChoices;
+    J2kSaveChoices j2kChoices;
     std::vector<platform::script::Action> saveActions;
+    // Say more of what happens: the plug-ins' estimates.
+    bool verbose = false;
 };
 
 // A failure the user must hear about: the plug-in's result code when a

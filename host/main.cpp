@@ -39,7 +39,18 @@ constexpr const char* kUsage =
     "JNG save options (convert to .jng), played into the plug-in's options dialog:\n"
     "  --jng-quality N      image quality slider, 0 to 100 (default 75)\n"
     "  --jng-alpha png|jpeg alpha channel lossless as PNG data (default) or lossy as JPEG\n"
-    "  --jng-alpha-quality N  alpha quality slider for JPEG alpha, 0 to 100 (default 75)\n";
+    "  --jng-alpha-quality N  alpha quality slider for JPEG alpha, 0 to 100 (default 75)\n"
+    "JPEG 2000 save options (convert to .jp2, or .j2k .j2c .jpc for a bare codestream), handed to\n"
+    "the plug-in as the scripting descriptor of a recorded step, played silently:\n"
+    "  --j2k-lossless       reversible 5/3 coding (default: lossy at rate 1:10)\n"
+    "  --j2k-rate X         lossy at a compression rate 1:X, 1 to 999\n"
+    "  --j2k-size BYTES     lossy within a file size of BYTES, 1000 or more\n"
+    "  --j2k-quality Q      lossy at quality Q, 1 to 100\n"
+    "  --j2k-codestream     a bare codestream instead of a JP2 file\n"
+    "  --descriptor K=V,... the descriptor itself, e.g. jkmO=jelY,jkrT=20 (convert prints the one recorded)\n"
+    "  --play MODE          display, dont-display or silent (default silent; display with --dialog)\n"
+    "  --preview FILE.png   write what the options dialog's preview shows when it closes\n"
+    "  --verbose            also print the plug-in's estimate of the file size\n";
 
 volatile std::sig_atomic_t interrupted = 0;
 
@@ -58,6 +69,7 @@ struct Arguments {
     std::string pluginFolder = defaultPluginFolder();
     std::string dialogActions;
     plughost::JngSaveChoices jng;
+    plughost::J2kSaveChoices j2k;
     std::vector<std::string> words;
 };
 
@@ -96,6 +108,12 @@ Arguments parseArguments(int argc, char** argv, plughost::HostContext& host) {
             long version = std::strtol(text.c_str(), &end, 10);
             if (text.empty() || *end || version < 0 || version > 32767) throw UsageError("--record-version takes a number");
             host.identity.recordVersion = static_cast<int16_t>(version);
+        } else if (word == "--verbose") {
+            host.verbose = true;
+        } else if (plughost::takeJ2kFlag(word, arguments.j2k)) {
+            continue;
+        } else if (word.rfind("--j2k-", 0) == 0 || word == "--descriptor" || word == "--play" || word == "--preview") {
+            if (!plughost::parseJ2kOption(word, value(), arguments.j2k)) throw UsageError("unknown option " + word);
         } else if (word.rfind("--jng-", 0) == 0) {
             if (!plughost::parseJngOption(word, value(), arguments.jng)) throw UsageError("unknown option " + word);
         } else if (word == "--version") {
@@ -149,6 +167,15 @@ int main(int argc, char** argv) {
             // Refuses contradicting choices before anything is read.
             plughost::jngDialogActions(arguments.jng);
             host.jngChoices = arguments.jng;
+        }
+        if (arguments.j2k.any()) {
+            const std::vector<std::string>& words = arguments.words;
+            std::string extension = words.size() == 3 ? plughost::extensionOf(words[2]) : "";
+            if (!converting || words.size() != 3 || (extension != "jp2" && !plughost::isCodestreamExtension(extension))) {
+                throw UsageError(
+                    "the JPEG 2000 save options belong to convert with a .jp2, .j2k, .j2c or .jpc output");
+            }
+            host.j2kChoices = arguments.j2k;
         }
         std::vector<platform::script::Action> actions = platform::script::parseActions(arguments.dialogActions);
         // convert plays them once the document is open (see queueSaveActions).

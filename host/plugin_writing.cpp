@@ -15,6 +15,7 @@
 #include "hostapi/selectors.h"
 #include "platform/script_backend.h"
 #include "plugin_reading.h"
+#include "scripted_saving.h"
 
 namespace plughost {
 namespace {
@@ -107,11 +108,12 @@ const PluginLibrary* findWriter(HostContext& host, const std::string& path) {
     for (const auto& plugin : host.plugins) {
         if (plugin->writesExtension(extensionOf(path))) return plugin.get();
     }
+    if (isCodestreamExtension(extensionOf(path))) return findWriter(host, "codestream.jp2");
     return nullptr;
 }
 
-void writeWithPlugin(HostContext& host, const PluginLibrary& plugin, const Document& document,
-                     const std::string& path) {
+SaveReport writeWithPlugin(HostContext& host, const PluginLibrary& plugin, const Document& document,
+                           const std::string& path) {
     const PluginDescription& description = plugin.description();
     const bool wide = document.bitsPerSample() == 16;
     std::optional<Document> narrowed;
@@ -137,6 +139,7 @@ void writeWithPlugin(HostContext& host, const PluginLibrary& plugin, const Docum
     record.depth = static_cast<int16_t>(saved.bitsPerSample());
     record.planes = static_cast<int16_t>(saved.planeCount());
     session.attachForWriting(&saved);
+    playSaveChoices(host, plugin, path, record);
 
     auto check = [&](int16_t result) {
         if (result != noErr) throw pluginFailure(plugin, path, result);
@@ -149,11 +152,16 @@ void writeWithPlugin(HostContext& host, const PluginLibrary& plugin, const Docum
     for (std::size_t i = dialogsBefore; i < dialogs.size() && host.warn; ++i) {
         for (const std::string& note : dialogs[i].notes) host.warn(dialogs[i].opened.title + ": " + note);
     }
+    explainOptionsRefusal(host, plugin, path, chosen, dialogsBefore);
     check(chosen);
+    writePreviewPicture(host);
     check(session.callContinue(formatSelectorOptionsContinue));
     check(session.call(formatSelectorOptionsFinish));
     check(session.call(formatSelectorEstimatePrepare));
     check(session.call(formatSelectorEstimateStart));
+    SaveReport report;
+    report.minDataBytes = record.minDataBytes;
+    report.maxDataBytes = record.maxDataBytes;
     check(session.callContinue(formatSelectorEstimateContinue));
     check(session.call(formatSelectorEstimateFinish));
     check(session.call(formatSelectorWritePrepare));
@@ -161,13 +169,25 @@ void writeWithPlugin(HostContext& host, const PluginLibrary& plugin, const Docum
     // Write finish runs whatever happens after write start, so the plug-in can let go.
     struct FinishWriting {
         FormatSession& session;
-        ~FinishWriting() { session.call(formatSelectorWriteFinish); }
+        bool pending = true;
+        void now() {
+            pending = false;
+            session.call(formatSelectorWriteFinish);
+        }
+        ~FinishWriting() {
+            if (pending) session.call(formatSelectorWriteFinish);
+        }
     } finish{session};
     check(result);
     result = session.callContinue(formatSelectorWriteContinue);
     if (host.progressDone) host.progressDone(result == noErr);
     check(result);
+    finish.now();
+    if (description.scripting && record.descriptorParameters->descriptor) {
+        report.recorded = descriptorItems(record.descriptorParameters->descriptor);
+    }
     output.keep();
+    return report;
 }
 
 }  // namespace plughost

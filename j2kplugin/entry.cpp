@@ -6,6 +6,7 @@
 #include "hostapi/selectors.h"
 #include "plugin_globals.h"
 #include "read_flow.h"
+#include "write_flow.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ void DoNothing(PluginGlobals*) {}
 
 using SelectorHandler = void (*)(PluginGlobals*);
 
-// Options start, estimate start, write start and write finish stay empty
-// until the plug-in can save: the host is then told the selector is not served.
 const SelectorHandler kSelectorTable[formatSelectorCount] = {
     nullptr,                    // about: handled before the record is located
     DoReadPrepare,              // formatSelectorReadPrepare
@@ -27,17 +26,17 @@ const SelectorHandler kSelectorTable[formatSelectorCount] = {
     DoReadContinue,             // formatSelectorReadContinue
     DoReadFinish,               // formatSelectorReadFinish
     DoDirectionWritingPrepare,  // formatSelectorOptionsPrepare
-    nullptr,                    // formatSelectorOptionsStart
+    DoOptionsStart,             // formatSelectorOptionsStart
     DoNothing,                  // formatSelectorOptionsContinue
     DoNothing,                  // formatSelectorOptionsFinish
     DoDirectionWritingPrepare,  // formatSelectorEstimatePrepare
-    nullptr,                    // formatSelectorEstimateStart
+    DoEstimateStart,            // formatSelectorEstimateStart
     DoNothing,                  // formatSelectorEstimateContinue
     DoNothing,                  // formatSelectorEstimateFinish
     DoDirectionWritingPrepare,  // formatSelectorWritePrepare
-    nullptr,                    // formatSelectorWriteStart
+    DoWriteStart,               // formatSelectorWriteStart
     DoNothing,                  // formatSelectorWriteContinue
-    nullptr,                    // formatSelectorWriteFinish
+    DoWriteFinish,              // formatSelectorWriteFinish
     DoFilterFile,               // formatSelectorFilterFile
 };
 

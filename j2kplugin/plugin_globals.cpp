@@ -5,6 +5,7 @@ namespace {
 void InitGlobals(PluginGlobals* globals) {
     *globals = PluginGlobals{};
     globals->direction = kDirectionReading;
+    globals->firstUse = true;
 }
 
 HostHandle HandleOf(const intptr_t* data) {

@@ -7,6 +7,7 @@
 #include "hostapi/format_record.h"
 #include "jp2_codec.h"
 #include "platform/win_types.h"
+#include "save_options.h"
 
 enum Direction : uint8_t { kDirectionReading = 0, kDirectionWriting = 1 };
 
@@ -23,6 +24,14 @@ struct PluginGlobals {
     // Signed samples are shifted into the unsigned range here before the host sees them.
     HGLOBAL sampleBuffer;
     uint32_t sampleBufferSize;
+    JP2_Compress_Handle encoder;
+    SaveOptions saveOptions;
+    bool showDialog;
+    // The options dialog's preview: source, decoded and coded bytes of its rectangle.
+    HGLOBAL previewBuffer;
+    uint32_t previewBufferSize;
+    // Set until the save options receive their first-use values.
+    bool firstUse;
 };
 
 // Finds or makes the record behind `*data` and locks it; null when the host

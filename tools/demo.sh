@@ -120,3 +120,28 @@ echo "\$ plughost convert cut.jng cut.png"
 status=0
 "$build/bin/plughost" convert "$out/cut.jng" "$out/cut.png" || status=$?
 echo "exit status $status; cut.png written: $([ -e "$out/cut.png" ] && echo yes || echo no)"
+
+echo
+echo "corvane.8bi saves JPEG 2000. plughost hands it the save options as the scripting descriptor an"
+echo "editor plays back, and prints the descriptor the plug-in recorded:"
+echo "\$ plughost convert kodak.png kodak-lossless.jp2 --j2k-lossless"
+"$build/bin/plughost" convert "$images/kodak.png" "$out/kodak-lossless.jp2" --j2k-lossless
+echo "\$ plughost convert kodak.png kodak-rate20.jp2 --j2k-rate 20 --verbose"
+"$build/bin/plughost" --verbose convert "$images/kodak.png" "$out/kodak-rate20.jp2" --j2k-rate 20
+echo "kodak.png samples: $((2048 * 1556 * 3)) bytes; kodak-lossless.jp2: $(stat -c %s "$out/kodak-lossless.jp2") bytes;" \
+  "kodak-rate20.jp2: $(stat -c %s "$out/kodak-rate20.jp2") bytes (target $(((2048 * 1556 * 3 + 19) / 20)))"
+opj_decompress -i "$out/kodak-lossless.jp2" -o "$out/kodak-lossless.png" >/dev/null
+differing=$(/usr/bin/compare -metric AE "$images/kodak.png" "$out/kodak-lossless.png" null: 2>&1 || true)
+echo "OpenJPEG decodes kodak-lossless.jp2 to kodak.png with $differing pixels differing."
+echo "\$ plughost convert camera.png camera-q60.j2k --descriptor jkmO=jelY,jkqU=60   (a bare codestream)"
+"$build/bin/plughost" convert "$images/camera.png" "$out/camera-q60.j2k" --descriptor jkmO=jelY,jkqU=60
+echo "The options dialog with its preview, played without a window: quality 30, the preview switched"
+echo "on and dragged; the preview area's picture is written as a PNG:"
+echo "\$ plughost convert kodak.png kodak-q30.jp2 --dialog 'click 107; type 1097 30; click 1041; drag 1057 -700 -600' --preview kodak-preview.png"
+"$build/bin/plughost" convert "$images/kodak.png" "$out/kodak-q30.jp2" \
+  --dialog 'click 107; type 1097 30; click 1041; drag 1057 -700 -600' --preview "$out/kodak-preview.png"
+/usr/bin/identify "$out/kodak-preview.png"
+echo "A scripted step that says \"Lossy\" without a value cannot be played silently: result 105, nothing written:"
+echo "\$ plughost convert camera.png camera-open.jp2 --descriptor jkmO=jelY --play silent"
+"$build/bin/plughost" convert "$images/camera.png" "$out/camera-open.jp2" --descriptor jkmO=jelY --play silent || true
+echo "camera-open.jp2 written: $([ -e "$out/camera-open.jp2" ] && echo yes || echo no)"

@@ -3,12 +3,14 @@
 
 #include "hostapi/aete.h"
 #include "hostapi/pipl.h"
+#include "../scripting_keys.h"
 
 namespace corvane_resources {
 
 using hostapi::fourCharCode;
 namespace pipl = hostapi::pipl;
 namespace aete = hostapi::aete;
+namespace keys = scripting_keys;
 
 constexpr auto kPipl = pipl::list(
     pipl::kind(pipl::kFileFormatKind),
@@ -29,17 +31,17 @@ constexpr auto kPipl = pipl::list(
 
 constexpr auto kTerminology = aete::terminology(
     fourCharCode("simP"), "Orvelle Quenda.jp2", "JPEG 2000 file format", 5,
-    aete::key(fourCharCode("jkmO"), fourCharCode("jtmO"), "Mode", "Lossy/lossless compression") +
-        aete::key(fourCharCode("jkmX"), typeInteger, "Maximum File Size (Bytes)", "Maximum file size in bytes") +
-        aete::key(fourCharCode("jkrT"), typeInteger, "Compression Rate 1", "Compression Rate (1:x)") +
-        aete::key(fourCharCode("jkfF"), fourCharCode("jtfF"), "File Format",
+    aete::key(keys::kMode, keys::kModeType, "Mode", "Lossy/lossless compression") +
+        aete::key(keys::kMaximumSize, typeInteger, "Maximum File Size (Bytes)", "Maximum file size in bytes") +
+        aete::key(keys::kRate, typeInteger, "Compression Rate 1", "Compression Rate (1:x)") +
+        aete::key(keys::kFileFormat, keys::kFileFormatType, "File Format",
                   "Decision whether code stream only or JP2 file format should be written") +
-        aete::key(fourCharCode("jkqU"), typeInteger, "Quality", "Compression quality (1..100)"),
+        aete::key(keys::kQuality, typeInteger, "Quality", "Compression quality (1..100)"),
     2,
-    aete::enumeration(fourCharCode("jtmO"), aete::value(fourCharCode("jelL"), "Lossless", "Lossless compression"),
-                      aete::value(fourCharCode("jelY"), "Lossy", "Lossy compression")) +
-        aete::enumeration(fourCharCode("jtfF"),
-                          aete::value(fourCharCode("jecS"), "Codestream only", "Only the JPEG 2000 codestream"),
-                          aete::value(fourCharCode("jefF"), "JP2 File Format", "A JP2 file with its header boxes")));
+    aete::enumeration(keys::kModeType, aete::value(keys::kLossless, "Lossless", "Lossless compression"),
+                      aete::value(keys::kLossy, "Lossy", "Lossy compression")) +
+        aete::enumeration(keys::kFileFormatType,
+                          aete::value(keys::kCodestreamOnly, "Codestream only", "Only the JPEG 2000 codestream"),
+                          aete::value(keys::kJp2File, "JP2 File Format", "A JP2 file with its header boxes")));
 
 }  // namespace corvane_resources

@@ -2,6 +2,8 @@
 // platform layer loads dialogs and strings from it. Constant data only.
 #include "../plugin_module.h"
 #include "about_dialog.h"
+#include "logo_bitmap.h"
+#include "options_dialog.h"
 #include "pipl.h"
 #include "strings.h"
 
@@ -15,14 +17,18 @@ constexpr PluginResource String(int32_t id, uint16_t language, const char (&text
 }
 
 template <typename Bytes>
-constexpr PluginResource Encoded(FourCharCode type, int32_t id, const Bytes& bytes) {
-    return PluginResource{type, id, kLanguageNeutral, static_cast<uint32_t>(bytes.size), bytes.data};
+constexpr PluginResource Encoded(FourCharCode type, int32_t id, const Bytes& bytes,
+                                 uint16_t language = kLanguageNeutral) {
+    return PluginResource{type, id, language, static_cast<uint32_t>(bytes.size), bytes.data};
 }
 
 constexpr PluginResource kResources[] = {
     Encoded(kResourceTypePIPL, kPiplId, kPipl),
     Encoded(kResourceTypeAETE, kTerminologyId, kTerminology),
     Encoded(kResourceTypeDialog, kDialogAbout, kAboutDialog),
+    Encoded(kResourceTypeDialog, kDialogOptions, kOptionsDialogRussian),
+    Encoded(kResourceTypeDialog, kDialogOptions, kOptionsDialogGerman, kLanguageGerman),
+    PluginResource{kResourceTypeBitmap, kBitmapLogo, kLanguageNeutral, sizeof kLogoBitmap, kLogoBitmap},
     String(kStringUnsupportedFeatures, kLanguageNeutral, kUnsupportedRussian),
     String(kStringUnsupportedFeatures, kLanguageGerman, kUnsupportedGerman),
     String(kStringCompressionFailed, kLanguageNeutral, kCompressionFailedRussian),

@@ -49,6 +49,19 @@ LRESULT controlMessage(PlatformWindow* control, UINT message, WPARAM wParam, LPA
         case BM_SETCHECK:
             control->checked = wParam == BST_CHECKED;
             return 0;
+        case STM_SETIMAGE: {
+            if (wParam != IMAGE_BITMAP) return 0;
+            HBITMAP previous = control->bitmap;
+            if (control->ownsBitmap) {
+                deleteBitmap(previous);
+                previous = nullptr;
+            }
+            control->bitmap = reinterpret_cast<HBITMAP>(lParam);
+            control->ownsBitmap = false;
+            return reinterpret_cast<LRESULT>(previous);
+        }
+        case STM_GETIMAGE:
+            return wParam == IMAGE_BITMAP ? reinterpret_cast<LRESULT>(control->bitmap) : 0;
         case EM_LIMITTEXT:
             control->textLimit = static_cast<int>(wParam);
             return 0;

@@ -152,7 +152,9 @@ INT_PTR runModal(HINSTANCE module, const DialogTemplate& layout, int templateId,
     dialog->module = module;
     dialog->needsPaint = true;
     for (const TemplateControl& control : layout.controls) {
-        createWindow(dialog, control.className, control.text, control.style, toPixels(control.units), control.id);
+        loadTemplateBitmap(
+            createWindow(dialog, control.className, control.text, control.style, toPixels(control.units), control.id),
+            module);
     }
     script::DialogRecord record;
     record.templateId = templateId;

@@ -24,6 +24,7 @@ std::vector<PlatformWindow*>& dialogStack() {
 
 void forget(PlatformWindow* window) {
     for (auto& child : window->children) forget(child.get());
+    if (window->ownsBitmap) deleteBitmap(window->bitmap);
     liveWindows().erase(window);
 }
 
@@ -101,6 +102,8 @@ script::DialogSnapshot snapshot(const PlatformWindow& dialog) {
     shot.title = dialog.text;
     shot.rect = dialog.rect;
     shot.font = fontState(dialog.font);
+    HWND focus = GetFocus();
+    shot.focusedId = focus && owningDialog(focus) == &dialog && focus != &dialog ? focus->id : 0;
     for (const auto& child : dialog.children) {
         script::ControlState state;
         state.id = child->id;
@@ -116,6 +119,9 @@ script::DialogSnapshot snapshot(const PlatformWindow& dialog) {
         state.rect = child->rect;
         state.thumbLength = child->thumbLength;
         state.font = fontState(child->font);
+        if (PlatformBitmap* bitmap = liveBitmap(child->bitmap)) {
+            GetBitmapSize(bitmap, &state.bitmapWidth, &state.bitmapHeight);
+        }
         shot.controls.push_back(state);
     }
     return shot;

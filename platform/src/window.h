@@ -31,6 +31,10 @@ struct PlatformWindow {
 
     // Buttons.
     bool checked = false;
+    // Statics showing a bitmap; a bitmap the dialog loaded from its template is
+    // the control's own and goes with it.
+    HBITMAP bitmap = nullptr;
+    bool ownsBitmap = false;
     // Edits.
     int textLimit = 0;  // 0: none
     // Scroll bars and trackbars.
@@ -75,5 +79,13 @@ script::DialogSnapshot snapshot(const PlatformWindow& dialog);
 
 // Null unless `font` is alive.
 const PlatformFont* liveFont(HFONT font);
+
+// Bitmaps (bitmaps.cpp): a device-independent bitmap read from resource bytes,
+// or null; null unless alive; false when it was not alive.
+PlatformBitmap* readBitmap(const uint8_t* bytes, std::size_t size);
+PlatformBitmap* liveBitmap(HBITMAP bitmap);
+bool deleteBitmap(HBITMAP bitmap);
+// A static with SS_BITMAP whose text is "#id" gets that bitmap of `module`.
+void loadTemplateBitmap(PlatformWindow* control, HINSTANCE module);
 
 }  // namespace platform

@@ -10,6 +10,9 @@ namespace {
 // width and an eighth of the height.
 constexpr int kBaseUnitX = 8;
 constexpr int kBaseUnitY = 16;
+// The screen dialogs are placed on, in pixels.
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 1024;
 
 HWND& focusedWindow() {
     static HWND window = nullptr;
@@ -143,10 +146,21 @@ HFONT CreateFont(int height, int, int, int, int weight, DWORD, DWORD, DWORD, DWO
     return font;
 }
 
-BOOL DeleteObject(HFONT font) {
-    if (!liveFonts().erase(font)) return FALSE;
-    delete font;
-    return TRUE;
+BOOL DeleteObject(HGDIOBJ object) {
+    auto* font = static_cast<PlatformFont*>(object);
+    if (liveFonts().erase(font)) {
+        delete font;
+        return TRUE;
+    }
+    return deleteBitmap(static_cast<HBITMAP>(object)) ? TRUE : FALSE;
+}
+
+int GetSystemMetrics(int index) {
+    switch (index) {
+        case SM_CXSCREEN: return kScreenWidth;
+        case SM_CYSCREEN: return kScreenHeight;
+        default: return 0;
+    }
 }
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, void*) {

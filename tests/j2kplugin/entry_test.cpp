@@ -29,11 +29,6 @@ TEST(Entry, SelectorsAreServedByTheirSlotOrRefused) {
         {formatSelectorEstimateFinish, noErr, false},
         {formatSelectorWritePrepare, noErr, true},
         {formatSelectorWriteContinue, noErr, false},
-        // Saving is not served yet.
-        {formatSelectorOptionsStart, formatBadParameters, false},
-        {formatSelectorEstimateStart, formatBadParameters, false},
-        {formatSelectorWriteStart, formatBadParameters, false},
-        {formatSelectorWriteFinish, formatBadParameters, false},
         {18, formatBadParameters, false},
         {-1, formatBadParameters, false},
         {32767, formatBadParameters, false},

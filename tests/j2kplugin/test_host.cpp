@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "hostapi/results.h"
+#include "hostapi/selectors.h"
 
 struct HostHandleBlock {
     std::vector<uint8_t> bytes;
@@ -17,7 +18,14 @@ struct HostHandleBlock {
 
 struct HostBufferBlock {};
 
-struct HostWriteDescriptor {};
+struct HostWriteDescriptor {
+    std::vector<testhost::DescriptorItem> items;
+};
+
+struct HostReadDescriptor {
+    std::vector<testhost::DescriptorItem> items;
+    std::size_t next = 0;
+};
 
 namespace testhost {
 namespace {
@@ -36,13 +44,9 @@ void disposeHandle(HostHandle handle) {
     if (handles.erase(handle)) delete handle;
 }
 
-int32_t handleSize(HostHandle handle) {
-    return handles.count(handle) ? static_cast<int32_t>(handle->bytes.size()) : 0;
-}
+int32_t handleSize(HostHandle handle) { return handles.count(handle) ? static_cast<int32_t>(handle->bytes.size()) : 0; }
 
-HostResult setHandleSize(HostHandle, int32_t) {
-    return paramErr;
-}
+HostResult setHandleSize(HostHandle, int32_t) { return paramErr; }
 
 void* lockHandle(HostHandle handle, uint8_t) {
     if (!handles.count(handle)) return nullptr;
@@ -59,44 +63,97 @@ HostResult allocateBuffer(int32_t, BufferID* buffer) {
     return memFullErr;
 }
 
-void* lockBuffer(BufferID, uint8_t) {
-    return nullptr;
-}
+void* lockBuffer(BufferID, uint8_t) { return nullptr; }
 
 void unlockBuffer(BufferID) {}
 void freeBuffer(BufferID) {}
-int32_t bufferSpace() {
-    return 0;
-}
+int32_t bufferSpace() { return 0; }
 
-PIWriteDescriptor openWriteDescriptor() {
-    return new HostWriteDescriptor;
+PIWriteDescriptor openWriteDescriptor() { return new HostWriteDescriptor; }
+
+HostHandle itemsHandle(const std::vector<DescriptorItem>& items) {
+    HostHandle handle = newHandle(static_cast<int32_t>(items.size() * sizeof(DescriptorItem)));
+    if (handle && !items.empty()) std::memcpy(handle->bytes.data(), items.data(), handle->bytes.size());
+    return handle;
 }
 
 HostResult closeWriteDescriptor(PIWriteDescriptor writer, HostHandle* descriptor) {
+    *descriptor = itemsHandle(writer->items);
+    if (current) {
+        ++current->descriptorsWritten;
+        current->recorded = writer->items;
+    }
     delete writer;
-    *descriptor = newHandle(0);
-    if (current) ++current->descriptorsWritten;
     return noErr;
 }
 
-HostResult putInteger(PIWriteDescriptor, DescriptorKeyID, int32_t) {
+HostResult putInteger(PIWriteDescriptor writer, DescriptorKeyID key, int32_t value) {
+    writer->items.push_back(DescriptorItem{key, typeInteger, value});
     return noErr;
 }
 
-HostResult putEnumerated(PIWriteDescriptor, DescriptorKeyID, DescriptorEnumTypeID, DescriptorEnumID) {
+HostResult putEnumerated(PIWriteDescriptor writer, DescriptorKeyID key, DescriptorEnumTypeID type,
+                         DescriptorEnumID value) {
+    writer->items.push_back(DescriptorItem{key, type, static_cast<int32_t>(value)});
     return noErr;
 }
 
-HostResult putBoolean(PIWriteDescriptor, DescriptorKeyID, uint8_t) {
+HostResult putBoolean(PIWriteDescriptor writer, DescriptorKeyID key, uint8_t value) {
+    writer->items.push_back(DescriptorItem{key, typeBoolean, value});
     return noErr;
 }
+
+PIReadDescriptor openReadDescriptor(HostHandle descriptor, const DescriptorKeyID*) {
+    if (!handles.count(descriptor)) return nullptr;
+    auto* reader = new HostReadDescriptor;
+    reader->items.resize(descriptor->bytes.size() / sizeof(DescriptorItem));
+    if (!reader->items.empty()) std::memcpy(reader->items.data(), descriptor->bytes.data(), descriptor->bytes.size());
+    return reader;
+}
+
+HostResult closeReadDescriptor(PIReadDescriptor reader) {
+    delete reader;
+    return noErr;
+}
+
+uint8_t getKey(PIReadDescriptor reader, DescriptorKeyID* key, DescriptorTypeID* type, int32_t* flags) {
+    if (reader->next >= reader->items.size()) return 0;
+    const DescriptorItem& item = reader->items[reader->next++];
+    *key = item.key;
+    *type = item.type;
+    *flags = 0;
+    return 1;
+}
+
+HostResult getInteger(PIReadDescriptor reader, int32_t* value) {
+    const DescriptorItem& item = reader->items[reader->next - 1];
+    if (item.type != typeInteger) return paramErr;
+    *value = item.value;
+    return noErr;
+}
+
+HostResult getEnumerated(PIReadDescriptor reader, DescriptorEnumID* value) {
+    const DescriptorItem& item = reader->items[reader->next - 1];
+    if (item.type == typeInteger) return paramErr;
+    *value = static_cast<DescriptorEnumID>(item.value);
+    return noErr;
+}
+
+HostResult getBoolean(PIReadDescriptor, uint8_t*) { return paramErr; }
 
 HandleProcs handleProcs{1, newHandle, disposeHandle, handleSize, setHandleSize, lockHandle, unlockHandle};
 BufferProcs bufferProcs{1, allocateBuffer, lockBuffer, unlockBuffer, freeBuffer, bufferSpace};
 WriteDescriptorProcs writeProcs{1, openWriteDescriptor, closeWriteDescriptor, putInteger, putEnumerated, putBoolean};
+ReadDescriptorProcs readProcs{1,          openReadDescriptor, closeReadDescriptor, getKey,
+                              getInteger, getEnumerated,      getBoolean};
 
 }  // namespace
+
+std::string describe(const DescriptorItem& item) {
+    std::string text = hostapi::fourCharText(item.key) + "=";
+    if (item.type == typeInteger) return text + std::to_string(item.value);
+    return text + hostapi::fourCharText(static_cast<FourCharCode>(item.value));
+}
 
 FormatPluginEntry corvaneEntry() {
     static FormatPluginEntry entry = [] {
@@ -126,6 +183,7 @@ TestHost::TestHost(const std::vector<uint8_t>& file) {
     record.handleProcs = &handleProcs;
     record.bufferProcs = &bufferProcs;
     descriptorParameters_.writeDescriptorProcs = &writeProcs;
+    descriptorParameters_.readDescriptorProcs = &readProcs;
     record.descriptorParameters = &descriptorParameters_;
 }
 
@@ -145,6 +203,52 @@ int16_t TestHost::call(int16_t selector, int16_t preset) {
     return result;
 }
 
+void TestHost::setDocument(const Document& document) {
+    this->document = document;
+    writing = true;
+    record.imageMode = document.mode;
+    record.depth = document.depth;
+    record.imageSize.h = document.width;
+    record.imageSize.v = document.height;
+    record.planes = static_cast<int16_t>(document.planes.size());
+}
+
+void TestHost::play(const std::vector<DescriptorItem>& items, int16_t playMode) {
+    disposeHandle(descriptorParameters_.descriptor);
+    descriptorParameters_.descriptor = itemsHandle(items);
+    descriptorParameters_.playInfo = playMode;
+}
+
+void TestHost::useFile(int descriptor) {
+    ::close(descriptor_);
+    descriptor_ = descriptor;
+    record.dataFork = descriptor;
+}
+
+std::vector<uint8_t> TestHost::fileBytes() const {
+    std::vector<uint8_t> bytes;
+    off_t size = ::lseek(descriptor_, 0, SEEK_END);
+    if (size <= 0) return bytes;
+    bytes.resize(static_cast<std::size_t>(size));
+    if (::pread(descriptor_, bytes.data(), bytes.size(), 0) != size) bytes.clear();
+    return bytes;
+}
+
+int16_t TestHost::save() {
+    const int16_t steps[] = {
+        formatSelectorOptionsPrepare,   formatSelectorOptionsStart,    formatSelectorOptionsContinue,
+        formatSelectorOptionsFinish,    formatSelectorEstimatePrepare, formatSelectorEstimateStart,
+        formatSelectorEstimateContinue, formatSelectorEstimateFinish,  formatSelectorWritePrepare};
+    for (int16_t step : steps) {
+        if (int16_t result = call(step)) return result;
+    }
+    int16_t result = call(formatSelectorWriteStart);
+    if (result == noErr) result = call(formatSelectorWriteContinue);
+    // Write finish runs whatever write start answered.
+    int16_t finished = call(formatSelectorWriteFinish);
+    return result != noErr ? result : finished;
+}
+
 int TestHost::dataLocks() const {
     auto handle = reinterpret_cast<HostHandle>(data);
     return handles.count(handle) ? handle->locks : -1;
@@ -154,10 +258,31 @@ HostResult TestHost::advanceState() {
     TestHost& host = *current;
     const FormatRecord& record = host.record;
     int call = static_cast<int>(host.pieces.size());
-    host.pieces.push_back(Piece{record.theRect, record.loPlane, record.hiPlane, record.colBytes, record.rowBytes,
-                                record.planeBytes});
+    host.pieces.push_back(
+        Piece{record.theRect, record.loPlane, record.hiPlane, record.colBytes, record.rowBytes, record.planeBytes});
     if (host.cancelAtAdvance >= 0 && call >= host.cancelAtAdvance) return userCanceledErr;
     auto width = static_cast<std::size_t>(record.imageSize.h);
+    if (host.writing) {
+        const Document& document = host.document;
+        if (record.loPlane < 0 || static_cast<std::size_t>(record.loPlane) >= document.planes.size() ||
+            record.hiPlane != record.loPlane || record.theRect.top < 0 || record.theRect.left < 0 ||
+            record.theRect.bottom > document.height || record.theRect.right > document.width ||
+            record.theRect.bottom != record.theRect.top + 1 || !record.data) {
+            return paramErr;
+        }
+        auto* bytes = static_cast<uint8_t*>(record.data);
+        for (int32_t x = record.theRect.left; x < record.theRect.right; ++x) {
+            uint16_t value = host.document.planes[static_cast<std::size_t>(
+                record.loPlane)][static_cast<std::size_t>(record.theRect.top) * width + static_cast<std::size_t>(x)];
+            uint8_t* sample = bytes + (x - record.theRect.left) * record.colBytes;
+            if (record.planeBytes == 2) {
+                std::memcpy(sample, &value, 2);
+            } else {
+                *sample = static_cast<uint8_t>(value);
+            }
+        }
+        return noErr;
+    }
     if (host.planes.empty()) {
         host.planes.assign(static_cast<std::size_t>(record.planes),
                            std::vector<uint16_t>(width * static_cast<std::size_t>(record.imageSize.v)));
@@ -167,14 +292,12 @@ HostResult TestHost::advanceState() {
         const uint8_t* sample = bytes + (x - record.theRect.left) * record.colBytes;
         uint16_t value = *sample;
         if (record.planeBytes == 2) std::memcpy(&value, sample, 2);
-        host.planes[static_cast<std::size_t>(record.loPlane)][static_cast<std::size_t>(record.theRect.top) * width +
-                                                                 static_cast<std::size_t>(x)] = value;
+        host.planes[static_cast<std::size_t>(record.loPlane)]
+                   [static_cast<std::size_t>(record.theRect.top) * width + static_cast<std::size_t>(x)] = value;
     }
     return noErr;
 }
 
-void TestHost::progressProc(int32_t done, int32_t total) {
-    current->progress.emplace_back(done, total);
-}
+void TestHost::progressProc(int32_t done, int32_t total) { current->progress.emplace_back(done, total); }
 
 }  // namespace testhost

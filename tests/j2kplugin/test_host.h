@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,32 @@ namespace testhost {
 
 // The plug-in, loaded once for the whole test program.
 FormatPluginEntry corvaneEntry();
+
+// One key of a scripting descriptor: an integer, or an enumeration's value.
+struct DescriptorItem {
+    DescriptorKeyID key;
+    DescriptorTypeID type;  // typeInteger, or the enumeration's type
+    int32_t value;
+};
+
+inline bool operator==(const DescriptorItem& a, const DescriptorItem& b) {
+    return a.key == b.key && a.type == b.type && a.value == b.value;
+}
+
+// "jkrT=20" or "jkmO=jelY".
+std::string describe(const DescriptorItem& item);
+inline void PrintTo(const DescriptorItem& item, std::ostream* out) {
+    *out << describe(item);
+}
+
+// A document the host saves: planes of width x height samples, 8-bit
+// (0..255) or 16-bit (0..32768) by `depth`.
+struct Document {
+    int16_t mode;
+    int16_t depth;
+    int32_t width, height;
+    std::vector<std::vector<uint16_t>> planes;
+};
 
 struct Piece {
     HostRect rect;
@@ -31,6 +58,18 @@ public:
     // Calls the entry with the result preset to `preset`.
     int16_t call(int16_t selector, int16_t preset = 0);
 
+    // Describes `document` in the record; advance state then fills the pieces the plug-in asks for from it.
+    void setDocument(const Document& document);
+    // Plays `items` back to the plug-in as the step's descriptor, in `playMode`.
+    void play(const std::vector<DescriptorItem>& items, int16_t playMode);
+    // The open file becomes `descriptor` (for example /dev/full), closed with the host.
+    void useFile(int descriptor);
+    // The bytes in the host's file now.
+    std::vector<uint8_t> fileBytes() const;
+    // Saves as an editor does: options, estimate, write prepare and start,
+    // and write finish whatever happened; the first result that is not noErr.
+    int16_t save();
+
     FormatRecord record{};
     intptr_t data = 0;
 
@@ -42,6 +81,9 @@ public:
     std::vector<std::pair<int32_t, int32_t>> progress;
     std::vector<Piece> pieces;
     int descriptorsWritten = 0;
+    std::vector<DescriptorItem> recorded;  // the last descriptor the plug-in wrote
+    Document document{};
+    bool writing = false;
     // The document as delivered: planes of width x height samples.
     std::vector<std::vector<uint16_t>> planes;
 

@@ -52,12 +52,14 @@ struct ControlState {
     RECT rect{};  // in the dialog's client area, pixels
     int thumbLength = 0;          // trackbars
     std::optional<FontState> font;  // set by WM_SETFONT
+    LONG bitmapWidth = 0, bitmapHeight = 0;  // statics showing a bitmap
 };
 
 struct DialogSnapshot {
     std::string title;
     RECT rect{};  // the dialog's window, screen pixels
     std::optional<FontState> font;
+    int focusedId = 0;  // the control with the keyboard focus; 0 when none of the dialog's has it
     std::vector<ControlState> controls;
     // The control with this id, if the dialog has one.
     std::optional<ControlState> control(int id) const;

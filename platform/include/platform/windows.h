@@ -11,6 +11,10 @@
 extern "C" {
 #endif
 
+typedef struct PlatformBitmap *HBITMAP;
+/* A font or a bitmap, as DeleteObject takes them. */
+typedef void *HGDIOBJ;
+
 typedef INT_PTR (*DLGPROC)(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 /* Messages a dialog procedure receives. */
@@ -80,8 +84,10 @@ enum {
 };
 enum { BS_TYPEMASK = 0x0F };
 
-/* Static styles. */
+/* Static styles. A static with SS_BITMAP whose template text is "#id" shows
+ * the module's bitmap resource `id`. */
 enum { SS_LEFT = 0, SS_CENTER = 1, SS_RIGHT = 2, SS_GRAYRECT = 5, SS_BITMAP = 14 };
+enum { SS_TYPEMASK = 0x1F };
 
 /* Scroll bar styles. */
 enum { SBS_HORZ = 0, SBS_VERT = 1 };
@@ -99,6 +105,10 @@ enum { TBS_FIXEDLENGTH = 0x0040 };
 /* Button state. */
 enum { BST_UNCHECKED = 0, BST_CHECKED = 1 };
 enum { BM_GETCHECK = 0x00F0, BM_SETCHECK = 0x00F1 };
+
+/* Statics showing a bitmap: STM_SETIMAGE answers the bitmap shown before. */
+enum { STM_SETIMAGE = 0x0172, STM_GETIMAGE = 0x0173 };
+enum { IMAGE_BITMAP = 0 };
 
 /* Edit controls. */
 enum { EM_LIMITTEXT = 0x00C5 };
@@ -189,7 +199,19 @@ BOOL MapDialogRect(HWND dialog, RECT *rect);
 HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outputPrecision, DWORD clipPrecision,
                  DWORD quality, DWORD pitchAndFamily, const char *faceName);
-BOOL DeleteObject(HFONT font);
+BOOL DeleteObject(HGDIOBJ object);
+
+/* A bitmap resource of the module: a device-independent bitmap, its 40-byte
+ * header (little-endian) followed by 24-bit rows, blue, green, red, each row
+ * padded to 4 bytes, the bottom row first. Null when there is none or its
+ * bytes are not such a bitmap. */
+HBITMAP LoadBitmap(HINSTANCE module, int id);
+/* The bitmap's size in pixels; FALSE for a bitmap that is not alive. */
+BOOL GetBitmapSize(HBITMAP bitmap, LONG *width, LONG *height);
+
+/* The screen the dialogs are placed on. */
+enum { SM_CXSCREEN = 0, SM_CYSCREEN = 1 };
+int GetSystemMetrics(int index);
 
 /* Timers post WM_TIMER with the timer id to the window; setting an id again restarts it. */
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, void *unused);
