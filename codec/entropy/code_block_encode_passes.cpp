@@ -9,7 +9,9 @@ namespace corvane {
 namespace {
 
 // Each kernel works on a local copy of the encoder, so that its registers stay
-// in registers while flags are written, and stores it back.
+// in registers while flags are written, and stores it back. It takes the
+// target by value for the same reason: the compiler lets any pointer store
+// (the contexts' state pointers) change a pointer reached through a reference.
 
 inline void encodeSign(MqEncoder* encoder, const uint32_t* signTable, uint16_t flags, uint32_t negative) {
     const uint32_t entry = signTable[(flags >> kFlagSignIndexShift) & 0xF];
@@ -56,7 +58,7 @@ inline uint32_t cleanupRow(MqEncoder* encoder, const EncodePassTarget& target, u
 }
 
 template <bool kCausal>
-uint32_t significanceKernel(MqEncoder* shared, const EncodePassTarget& target, uint32_t plane) {
+uint32_t significanceKernel(MqEncoder* shared, const EncodePassTarget target, uint32_t plane) {
     MqEncoder encoder = *shared;
     const StripeLayout& layout = target.layout;
     const ptrdiff_t stride = layout.stripeStride;
@@ -81,7 +83,7 @@ uint32_t significanceKernel(MqEncoder* shared, const EncodePassTarget& target, u
     return newlySignificant;
 }
 
-uint32_t refinementKernel(MqEncoder* shared, const EncodePassTarget& target, uint32_t plane,
+uint32_t refinementKernel(MqEncoder* shared, const EncodePassTarget target, uint32_t plane,
                           uint32_t codedPlanes) {
     MqEncoder encoder = *shared;
     const StripeLayout& layout = target.layout;
@@ -106,7 +108,7 @@ uint32_t refinementKernel(MqEncoder* shared, const EncodePassTarget& target, uin
 }
 
 template <bool kCausal>
-uint32_t cleanupKernel(MqEncoder* shared, const EncodePassTarget& target, uint32_t plane) {
+uint32_t cleanupKernel(MqEncoder* shared, const EncodePassTarget target, uint32_t plane) {
     MqEncoder encoder = *shared;
     const StripeLayout& layout = target.layout;
     const ptrdiff_t stride = layout.stripeStride;
