@@ -116,10 +116,19 @@ uint32_t cleanupKernel(MqEncoder* shared, const EncodePassTarget target, uint32_
     const uint32_t fullStripes = layout.height / 4;
     uint32_t newlySignificant = 0;
     for (uint32_t stripe = 1; stripe <= layout.stripes; ++stripe) {
+        const bool runModeAllowed = stripe <= fullStripes;
+        // Far from every significant sample each column is run-coded, and
+        // with no bit of the stripe in this plane each run is empty.
+        if (runModeAllowed &&
+            !(target.stripeSignificant[stripe - 1] | target.stripeSignificant[stripe] |
+              target.stripeSignificant[stripe + 1]) &&
+            ((target.stripeMagnitudes[stripe] & kMagnitudeMask) >> plane) == 0) {
+            for (uint32_t x = 0; x < layout.width; ++x) encode(&encoder, kRunLengthContext, 0);
+            continue;
+        }
         const uint32_t before = newlySignificant;
         uint16_t* column = target.flags + stripe * stride + 4;
         const uint32_t* magnitude = target.magnitudes + stripe * stride + 4;
-        const bool runModeAllowed = stripe <= fullStripes;
         for (uint32_t x = 0; x < layout.width; ++x, column += 4, magnitude += 4) {
             const uint64_t flags = loadColumnFlags(column);
             if (runModeAllowed && (flags & kColumnNeighbourMask) == 0) {

@@ -20,6 +20,8 @@ struct EncodePassTarget {
     // is significant. Stripes far from every significant sample are skipped
     // whole by the significance propagation and refinement passes.
     uint8_t* stripeSignificant;
+    // One entry per stripe, borders included: the OR of the stripe's magnitudes.
+    const uint32_t* stripeMagnitudes;
     bool verticallyCausal;
 };
 

@@ -21,19 +21,28 @@ constexpr uint64_t kMaxFlushBytes = 3;
 // A column of a stripe is four adjacent words on both sides, so whole stripes
 // copy four words at a time. Only the rows past the block's height are
 // cleared: the passes read no other entry that no sample fills.
-void copyIntoStripes(const CodeBlockEncoding& block, const StripeLayout& layout, uint32_t* magnitudes) {
+// Each stripe's magnitudes ORed together go into `stripeMagnitudes`, stripe t
+// at t + 1.
+void copyIntoStripes(const CodeBlockEncoding& block, const StripeLayout& layout, uint32_t* magnitudes,
+                     uint32_t* stripeMagnitudes) {
     const uint64_t columnWords = static_cast<uint64_t>(block.height) + 2;
     for (uint32_t stripe = 0; stripe < layout.stripes; ++stripe) {
         const uint32_t rows = layout.height - 4 * stripe < 4 ? layout.height - 4 * stripe : 4;
         const uint32_t* in = block.coefficients + columnWords + 1 + 4 * stripe;
         uint32_t* out = magnitudes + (stripe + 1) * static_cast<uint64_t>(layout.stripeStride) + 4;
+        uint32_t all = 0;
         if (rows == 4) {
-            for (uint32_t x = 0; x < layout.width; ++x, in += columnWords, out += 4) std::memcpy(out, in, 16);
-            continue;
+            for (uint32_t x = 0; x < layout.width; ++x, in += columnWords, out += 4) {
+                std::memcpy(out, in, 16);
+                all |= in[0] | in[1] | in[2] | in[3];
+            }
+        } else {
+            for (uint32_t x = 0; x < layout.width; ++x, in += columnWords, out += 4) {
+                for (uint32_t row = 0; row < 4; ++row) out[row] = row < rows ? in[row] : 0;
+                all |= out[0] | out[1] | out[2] | out[3];
+            }
         }
-        for (uint32_t x = 0; x < layout.width; ++x, in += columnWords, out += 4) {
-            for (uint32_t row = 0; row < 4; ++row) out[row] = row < rows ? in[row] : 0;
-        }
+        stripeMagnitudes[stripe + 1] = all;
     }
 }
 
@@ -78,13 +87,14 @@ int32_t encodeCodeBlock(const CodeBlockEncoding* block, CodeBlockScratch* scratc
     if (status != JP2_OK) return status;
     if (planes == 0) return JP2_OK;
 
-    copyIntoStripes(*block, layout, scratch->magnitudes);
+    uint32_t stripeMagnitudes[kMaxEncodedStripes + 2];
+    copyIntoStripes(*block, layout, scratch->magnitudes, stripeMagnitudes);
     clearFlags(layout, scratch->flags);
     uint8_t stripeSignificant[kMaxEncodedStripes + 2];
     std::memset(stripeSignificant, 0, layout.stripes + 2);
     const EncodePassTarget target{layout,           scratch->flags,    scratch->magnitudes,
                                   block->zeroCodingTable, block->signTable, stripeSignificant,
-                                  block->style.verticallyCausal != 0};
+                                  stripeMagnitudes, block->style.verticallyCausal != 0};
     MqEncoder encoder;
     setMqEncoderOutput(&encoder, output, outputCapacity);
     resetContexts(&encoder);
