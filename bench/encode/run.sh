@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Encoding speed, peak memory, sizes and quality of `jp2codec encode` against
-# opj_compress and grk_compress, each on one thread, in the same run, all
-# reading the same PPM: kodak and wood lossless and at 1:20; then every shared
+# opj_compress and grk_compress, each on one thread, run in turn in the same
+# rounds, all reading the same PPM: kodak and wood lossless and at 1:20; then every shared
 # image's lossless size against opj_compress's defaults, and PSNR at the size
 # opj_compress -I gives at 1:10, 1:20 and 1:50.
 #   bench/encode/run.sh BUILD_DIR SHARED_DIR [RUNS]
@@ -13,16 +13,25 @@ jp2codec="$build/bin/jp2codec"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Prints "seconds peak_kilobytes" for the median of $runs runs of a command.
-measure() {
-  local times=() peaks=()
+# Runs the three encoders in turn, $runs rounds, so that each sees the same
+# load of a shared machine; prints "seconds peak_kilobytes" of each, the
+# medians of its runs, on one line. Arguments: three commands as strings.
+measureInTurn() {
+  local -a times=("" "" "") peaks=("" "" "")
   for _ in $(seq "$runs"); do
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>&1
-    read -r seconds peak < "$work/time"
-    times+=("$seconds")
-    peaks+=("$peak")
+    for tool in 0 1 2; do
+      local command=("$1" "$2" "$3")
+      /usr/bin/time -f "%e %M" -o "$work/time" bash -c "${command[$tool]}" >/dev/null 2>&1
+      read -r seconds peak < "$work/time"
+      times[$tool]+="$seconds "
+      peaks[$tool]+="$peak "
+    done
   done
-  echo "$(printf '%s\n' "${times[@]}" | median) $(printf '%s\n' "${peaks[@]}" | median)"
+  for tool in 0 1 2; do
+    printf '%s %s ' "$(tr ' ' '\n' <<< "${times[$tool]}" | grep . | median)" \
+      "$(tr ' ' '\n' <<< "${peaks[$tool]}" | grep . | median)"
+  done
+  echo
 }
 
 size() { stat -c %s "$1"; }
@@ -52,11 +61,12 @@ printf '%-6s %-9s %8s %8s %8s %8s %8s %8s %8s %8s %9s %9s %9s %7s %7s %7s\n' fil
 for image in kodak wood; do
   source=$(portable "$shared/images/$image.png")
   for coding in lossless lossy20; do
-    ours=() peers=()
-    if [ "$coding" = lossy20 ]; then ours=(--lossy --rate 20) peers=(-I -r 20); fi
-    read -r t1 m1 < <(measure "$jp2codec" encode "$source" "$work/ours.j2k" "${ours[@]}")
-    read -r t2 m2 < <(measure opj_compress -threads 1 -i "$source" -o "$work/opj.j2k" "${peers[@]}")
-    read -r t3 m3 < <(measure grk_compress -H 1 -i "$source" -o "$work/grk.j2k" "${peers[@]}")
+    ours="" peers=""
+    if [ "$coding" = lossy20 ]; then ours="--lossy --rate 20" peers="-I -r 20"; fi
+    read -r t1 m1 t2 m2 t3 m3 < <(measureInTurn \
+      "'$jp2codec' encode '$source' '$work/ours.j2k' $ours" \
+      "opj_compress -threads 1 -i '$source' -o '$work/opj.j2k' $peers" \
+      "grk_compress -H 1 -i '$source' -o '$work/grk.j2k' $peers")
     q1=$(quality "$work/ours.j2k" "$source") q2=$(quality "$work/opj.j2k" "$source") q3=$(quality "$work/grk.j2k" "$source")
     awk -v f="$image" -v c="$coding" -v t1="$t1" -v t2="$t2" -v t3="$t3" -v m1="$m1" -v m2="$m2" -v m3="$m3" \
         -v s1="$(size "$work/ours.j2k")" -v s2="$(size "$work/opj.j2k")" -v s3="$(size "$work/grk.j2k")" \
@@ -71,7 +81,7 @@ echo "lossless size against opj_compress's defaults (target: at most 1% larger)"
 for png in "$shared"/images/*.png; do
   source=$(portable "$png")
   "$jp2codec" encode "$source" "$work/ours.j2k"
-  opj_compress -i "$source" -o "$work/opj.j2k" >/dev/null
+  opj_compress -i "$source" -o "$work/opj.j2k" >/dev/null 2>&1
   awk -v f="$(basename "$png")" -v o="$(size "$work/ours.j2k")" -v p="$(size "$work/opj.j2k")" \
     'BEGIN { printf "%-14s ours %9d  opj %9d  ours/opj %.4f\n", f, o, p, o / p }'
 done
@@ -81,7 +91,7 @@ echo "PSNR at the size of opj_compress -I (target: within 0.3 dB)"
 for image in kodak wood; do
   source=$(portable "$shared/images/$image.png")
   for ratio in 10 20 50; do
-    opj_compress -i "$source" -o "$work/opj.j2k" -I -r "$ratio" >/dev/null
+    opj_compress -i "$source" -o "$work/opj.j2k" -I -r "$ratio" >/dev/null 2>&1
     bytes=$(size "$work/opj.j2k")
     "$jp2codec" encode "$source" "$work/ours.j2k" --lossy --size "$bytes"
     awk -v f="$image" -v r="$ratio" -v b="$bytes" -v s="$(size "$work/ours.j2k")" \

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <map>
 
 #include "conformance_cases.h"
@@ -81,17 +80,11 @@ std::vector<Plane> peerDecode(const std::string& tool, const std::string& file, 
     return planes;
 }
 
-EncodeSettings with(std::function<void(EncodeSettings&)> change) {
-    EncodeSettings settings;
-    change(settings);
-    return settings;
-}
-
 struct LosslessCase {
     std::string name;
     std::string source;
     EncodeSettings settings;
-    bool ourDecoderToo = true;  // ours refuses sampled components, and holds short packet headers
+    bool ourDecoderToo = true;  // ours refuses sampled components
     // grk_decompress refuses a tile origin below the image origin's row even
     // in files opj_compress writes, and decodes ours with one wrongly.
     bool grokToo = true;
@@ -105,8 +98,8 @@ std::vector<LosslessCase> losslessCases() {
         {"Grey12", "grey12", {}},
         {"Grey16", "grey16", {}},
         {"Signed12", "signed12", {}},
-        {"Rgb8Jp2", "rgb8", with([](EncodeSettings& s) { s.jp2 = true; })},
-        {"Rgb8TilesOffsets", "rgb8", with([](EncodeSettings& s) {
+        {"Rgb8Jp2", "rgb8", settingsWith([](EncodeSettings& s) { s.jp2 = true; })},
+        {"Rgb8TilesOffsets", "rgb8", settingsWith([](EncodeSettings& s) {
              s.imageOffsetX = 21;
              s.imageOffsetY = 9;
              s.tileOffsetX = 4;
@@ -115,30 +108,29 @@ std::vector<LosslessCase> losslessCases() {
              s.tileHeight = 64;
          }),
          true, false},
-        {"Grey8PrecinctsSopEph", "grey8", with([](EncodeSettings& s) {
+        {"Grey8PrecinctsSopEph", "grey8", settingsWith([](EncodeSettings& s) {
              s.precincts = {{3, 3}, {4, 4}, {5, 5}};
              s.markers = 3;
          })},
-        {"Grey8TerminateEachPass", "grey8", with([](EncodeSettings& s) {
+        {"Grey8TerminateEachPass", "grey8", settingsWith([](EncodeSettings& s) {
              s.blockStyle = JP2_BlockStyle_TerminateEachPass | JP2_BlockStyle_Reset;
          })},
-        {"Grey16AllStyles", "grey16", with([](EncodeSettings& s) {
+        {"Grey16AllStyles", "grey16", settingsWith([](EncodeSettings& s) {
              s.blockStyle = JP2_BlockStyle_Reset | JP2_BlockStyle_TerminateEachPass |
                             JP2_BlockStyle_VerticallyCausal | JP2_BlockStyle_SegmentationSymbols;
              s.blockWidth = 32;
              s.blockHeight = 16;
-         }),
-         false},
-        {"Grey8NoLevels", "grey8", with([](EncodeSettings& s) { s.levels = 0; })},
-        {"Grey8EightLevels", "grey8", with([](EncodeSettings& s) { s.levels = 8; })},
-        {"Grey8RegionOfInterest", "grey8", with([](EncodeSettings& s) {
+         })},
+        {"Grey8NoLevels", "grey8", settingsWith([](EncodeSettings& s) { s.levels = 0; })},
+        {"Grey8EightLevels", "grey8", settingsWith([](EncodeSettings& s) { s.levels = 8; })},
+        {"Grey8RegionOfInterest", "grey8", settingsWith([](EncodeSettings& s) {
              s.roi[0] = 100;
              s.roi[1] = 100;
              s.roi[2] = 500;
              s.roi[3] = 300;
          })},
-        {"SampledComponents", "sampled", with([](EncodeSettings& s) { s.colourSpace = JP2_ColourSpace_Grey; }), false},
-        {"SampledComponentsTilesRpcl", "sampled", with([](EncodeSettings& s) {
+        {"SampledComponents", "sampled", settingsWith([](EncodeSettings& s) { s.colourSpace = JP2_ColourSpace_Grey; }), false},
+        {"SampledComponentsTilesRpcl", "sampled", settingsWith([](EncodeSettings& s) {
              s.colourSpace = JP2_ColourSpace_Grey;
              s.tileWidth = 64;
              s.tileHeight = 64;
@@ -153,7 +145,7 @@ std::vector<LosslessCase> losslessCases() {
     const char* orders[] = {"Lrcp", "Rlcp", "Rpcl", "Pcrl", "Cprl"};
     for (int order = 0; order < 5; ++order) {
         cases.push_back({std::string("Rgb8") + orders[order] + "PrecinctsTiles", "rgb8",
-                         with([order](EncodeSettings& s) {
+                         settingsWith([order](EncodeSettings& s) {
                              s.progression = order;
                              s.tileWidth = 128;
                              s.tileHeight = 96;
@@ -208,18 +200,18 @@ std::vector<LossyCase> lossyCases() {
     std::vector<LossyCase> cases;
     for (uint32_t ratio : {10u, 20u, 50u}) {
         const std::string suffix = "Ratio" + std::to_string(ratio);
-        cases.push_back({"Rgb8" + suffix, "rgb8", ratio, with([](EncodeSettings& s) { s.reversible = false; })});
-        cases.push_back({"Wood" + suffix + "Jp2", "wood", ratio, with([](EncodeSettings& s) {
+        cases.push_back({"Rgb8" + suffix, "rgb8", ratio, settingsWith([](EncodeSettings& s) { s.reversible = false; })});
+        cases.push_back({"Wood" + suffix + "Jp2", "wood", ratio, settingsWith([](EncodeSettings& s) {
                              s.reversible = false;
                              s.jp2 = true;
                          })});
-        cases.push_back({"Rgb8TilesMarkers" + suffix, "rgb8", ratio, with([](EncodeSettings& s) {
+        cases.push_back({"Rgb8TilesMarkers" + suffix, "rgb8", ratio, settingsWith([](EncodeSettings& s) {
                              s.reversible = false;
                              s.tileWidth = 160;
                              s.tileHeight = 128;
                              s.markers = 3;
                          })});
-        cases.push_back({"Grey12Derived" + suffix, "grey12", ratio, with([](EncodeSettings& s) {
+        cases.push_back({"Grey12Derived" + suffix, "grey12", ratio, settingsWith([](EncodeSettings& s) {
                              s.reversible = false;
                              s.quantStyle = JP2_QuantStyle_ScalarDerived;
                          })});

@@ -49,6 +49,12 @@ bool machineIsBigEndian() {
 
 }  // namespace
 
+EncodeSettings settingsWith(const std::function<void(EncodeSettings&)>& change) {
+    EncodeSettings settings;
+    change(settings);
+    return settings;
+}
+
 EncodeResult encodePlanes(const std::vector<Plane>& planes, const EncodeSettings& settings, CountingMemory* memory) {
     EncodeResult result;
     JP2_Compress_Handle handle = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct EncodeResult {
     std::vector<uint8_t> bytes;
     uint64_t linesRead = 0;
 };
+
+// Default settings with `change` applied, for tables of cases.
+EncodeSettings settingsWith(const std::function<void(EncodeSettings&)>& change);
 
 // Encodes the planes (their sizes give the components' sampling) with the
 // settings. `memory` may be given to count or fail allocations.

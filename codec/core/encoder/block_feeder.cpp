@@ -15,6 +15,9 @@ constexpr int kZeroCodingTableOfBand[4] = {kZeroCodingLlLh, kZeroCodingHl, kZero
 // described to a decoder: the component has too few guard bits.
 constexpr int32_t kStatusGuardBitsTooFew = JP2_ERROR_PROPERTY_VALUE;
 
+// Samples quantized together before they are spread into a block.
+constexpr uint32_t kQuantizedChunk = 64;
+
 uint32_t significantBits(uint32_t value) {
     return value ? 32u - static_cast<uint32_t>(__builtin_clz(value)) : 0u;
 }
@@ -120,13 +123,20 @@ void storeBandRow(const ComponentFeeder* feeder, BandFeeder* band, const Sample*
         const uint64_t firstColumn = (uint64_t{block->clipped.x0} << band->level) + band->xOffset - component->tcx0;
         const Sample* in = row + firstColumn;
         uint32_t* out = slot->words + columnWords + (v - band->rowStart) + 1;
-        // Locals, so that the stores into the block cannot be taken to change them.
+        // Quantized a chunk at a time into a local row, which the compiler can
+        // vectorize, then spread down the block's columns.
         const uint32_t width = block->width;
         uint32_t accumulator = 0;
-        for (uint32_t x = 0; x < width; ++x) {
-            const uint32_t word = Quantize(in[x * step], stepScale);
-            out[x * columnWords] = word;
-            accumulator |= word;
+        for (uint32_t first = 0; first < width; first += kQuantizedChunk) {
+            const uint32_t count = width - first < kQuantizedChunk ? width - first : kQuantizedChunk;
+            uint32_t words[kQuantizedChunk];
+            const Sample* chunk = in + first * step;
+            for (uint32_t i = 0; i < count; ++i) words[i] = Quantize(chunk[i * step], stepScale);
+            uint32_t* column = out + first * columnWords;
+            for (uint32_t i = 0; i < count; ++i) {
+                column[i * columnWords] = words[i];
+                accumulator |= words[i];
+            }
         }
         slot->accumulator |= accumulator & kMagnitudeMask;
     }

@@ -4,7 +4,6 @@
 // and of the input callback.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 
 #include "image_encoding.h"
@@ -28,12 +27,6 @@ struct LosslessCase {
     EncodeSettings settings;
 };
 
-EncodeSettings with(std::function<void(EncodeSettings&)> change) {
-    EncodeSettings settings;
-    change(settings);
-    return settings;
-}
-
 std::vector<LosslessCase> losslessCases() {
     std::vector<LosslessCase> cases = {
         {"Grey8Defaults", "grey8", {}},
@@ -42,8 +35,8 @@ std::vector<LosslessCase> losslessCases() {
         {"Grey16", "grey16", {}},
         {"Signed12", "signed12", {}},
         {"Rgb12", "rgb12", {}},
-        {"Grey8Tiles64", "grey8", with([](EncodeSettings& s) { s.tileWidth = s.tileHeight = 64; })},
-        {"Rgb8TilesWithOffsets", "rgb8", with([](EncodeSettings& s) {
+        {"Grey8Tiles64", "grey8", settingsWith([](EncodeSettings& s) { s.tileWidth = s.tileHeight = 64; })},
+        {"Rgb8TilesWithOffsets", "rgb8", settingsWith([](EncodeSettings& s) {
              s.imageOffsetX = 37;
              s.imageOffsetY = 11;
              s.tileOffsetX = 5;
@@ -51,47 +44,47 @@ std::vector<LosslessCase> losslessCases() {
              s.tileWidth = 100;
              s.tileHeight = 70;
          })},
-        {"Grey8ImageOffsetOdd", "grey8", with([](EncodeSettings& s) {
+        {"Grey8ImageOffsetOdd", "grey8", settingsWith([](EncodeSettings& s) {
              s.imageOffsetX = 13;
              s.imageOffsetY = 7;
          })},
-        {"Grey8Precincts", "grey8", with([](EncodeSettings& s) { s.precincts = {{4, 4}, {5, 6}, {6, 5}}; })},
-        {"Grey8SmallPrecinctsAndBlocks", "grey8", with([](EncodeSettings& s) {
+        {"Grey8Precincts", "grey8", settingsWith([](EncodeSettings& s) { s.precincts = {{4, 4}, {5, 6}, {6, 5}}; })},
+        {"Grey8SmallPrecinctsAndBlocks", "grey8", settingsWith([](EncodeSettings& s) {
              s.precincts = {{2, 2}, {3, 3}};
              s.blockWidth = 16;
              s.blockHeight = 8;
          })},
-        {"Grey8SopEph", "grey8", with([](EncodeSettings& s) { s.markers = 3; })},
-        {"Grey8Blocks4x1024", "grey8", with([](EncodeSettings& s) {
+        {"Grey8SopEph", "grey8", settingsWith([](EncodeSettings& s) { s.markers = 3; })},
+        {"Grey8Blocks4x1024", "grey8", settingsWith([](EncodeSettings& s) {
              s.blockWidth = 1024;
              s.blockHeight = 4;
          })},
-        {"Grey8Reset", "grey8", with([](EncodeSettings& s) { s.blockStyle = JP2_BlockStyle_Reset; })},
+        {"Grey8Reset", "grey8", settingsWith([](EncodeSettings& s) { s.blockStyle = JP2_BlockStyle_Reset; })},
         {"Grey8TerminateEachPass", "grey8",
-         with([](EncodeSettings& s) { s.blockStyle = JP2_BlockStyle_TerminateEachPass; })},
+         settingsWith([](EncodeSettings& s) { s.blockStyle = JP2_BlockStyle_TerminateEachPass; })},
         {"Grey8VerticallyCausal", "grey8",
-         with([](EncodeSettings& s) { s.blockStyle = JP2_BlockStyle_VerticallyCausal; })},
+         settingsWith([](EncodeSettings& s) { s.blockStyle = JP2_BlockStyle_VerticallyCausal; })},
         {"Grey8SegmentationSymbols", "grey8",
-         with([](EncodeSettings& s) { s.blockStyle = JP2_BlockStyle_SegmentationSymbols; })},
-        {"Grey8AllStyles", "grey8", with([](EncodeSettings& s) {
+         settingsWith([](EncodeSettings& s) { s.blockStyle = JP2_BlockStyle_SegmentationSymbols; })},
+        {"Grey8AllStyles", "grey8", settingsWith([](EncodeSettings& s) {
              s.blockStyle = JP2_BlockStyle_Reset | JP2_BlockStyle_TerminateEachPass |
                             JP2_BlockStyle_VerticallyCausal | JP2_BlockStyle_PredictableTermination |
                             JP2_BlockStyle_SegmentationSymbols;
          })},
-        // Terminated passes of 16-bit blocks make packet headers longer than our
-        // decoder's header buffer holds; the peers read those (interop tests).
-        {"Grey16ResetCausalSegmentation", "grey16", with([](EncodeSettings& s) {
-             s.blockStyle = JP2_BlockStyle_Reset | JP2_BlockStyle_VerticallyCausal | JP2_BlockStyle_SegmentationSymbols;
+        // One length per terminated pass: long packet headers.
+        {"Grey16AllStyles", "grey16", settingsWith([](EncodeSettings& s) {
+             s.blockStyle = JP2_BlockStyle_Reset | JP2_BlockStyle_TerminateEachPass |
+                            JP2_BlockStyle_VerticallyCausal | JP2_BlockStyle_SegmentationSymbols;
          })},
-        {"Grey8Jp2File", "grey8", with([](EncodeSettings& s) { s.jp2 = true; })},
-        {"Rgb8Jp2FileTiles", "rgb8", with([](EncodeSettings& s) {
+        {"Grey8Jp2File", "grey8", settingsWith([](EncodeSettings& s) { s.jp2 = true; })},
+        {"Rgb8Jp2FileTiles", "rgb8", settingsWith([](EncodeSettings& s) {
              s.jp2 = true;
              s.tileWidth = 128;
              s.tileHeight = 128;
          })},
-        {"Grey16BigEndianInput", "grey16", with([](EncodeSettings& s) { s.byteOrder = 1; })},
-        {"Rgb8WithoutTransform", "rgb8", with([](EncodeSettings& s) { s.colourSpace = JP2_ColourSpace_Grey; })},
-        {"Grey8RegionOfInterest", "grey8", with([](EncodeSettings& s) {
+        {"Grey16BigEndianInput", "grey16", settingsWith([](EncodeSettings& s) { s.byteOrder = 1; })},
+        {"Rgb8WithoutTransform", "rgb8", settingsWith([](EncodeSettings& s) { s.colourSpace = JP2_ColourSpace_Grey; })},
+        {"Grey8RegionOfInterest", "grey8", settingsWith([](EncodeSettings& s) {
              s.roi[0] = 250;
              s.roi[1] = 300;
              s.roi[2] = 400;
@@ -100,7 +93,7 @@ std::vector<LosslessCase> losslessCases() {
     };
     const char* orders[] = {"Lrcp", "Rlcp", "Rpcl", "Pcrl", "Cprl"};
     for (int order = 0; order < 5; ++order) {
-        cases.push_back({std::string("Rgb8Tiles") + orders[order], "rgb8", with([order](EncodeSettings& s) {
+        cases.push_back({std::string("Rgb8Tiles") + orders[order], "rgb8", settingsWith([order](EncodeSettings& s) {
                              s.progression = order;
                              s.tileWidth = 96;
                              s.tileHeight = 80;
@@ -111,7 +104,7 @@ std::vector<LosslessCase> losslessCases() {
     }
     for (int levels : {0, 1, 2, 3, 7, 8}) {
         cases.push_back({"Grey8Levels" + std::to_string(levels), "grey8",
-                         with([levels](EncodeSettings& s) { s.levels = levels; })});
+                         settingsWith([levels](EncodeSettings& s) { s.levels = levels; })});
     }
     return cases;
 }
@@ -171,21 +164,21 @@ struct RefusalCase {
 
 std::vector<RefusalCase> refusalCases() {
     return {
-        {"NoOutputCallback", "grey8", with([](EncodeSettings& s) { s.setOutputCallback = false; }),
+        {"NoOutputCallback", "grey8", settingsWith([](EncodeSettings& s) { s.setOutputCallback = false; }),
          JP2_ERROR_NO_WRITE_CALLBACK},
-        {"NoInputCallback", "grey8", with([](EncodeSettings& s) { s.setInputCallback = false; }),
+        {"NoInputCallback", "grey8", settingsWith([](EncodeSettings& s) { s.setInputCallback = false; }),
          JP2_ERROR_NO_INPUT_CALLBACK},
-        {"NoCallbacksAtAll", "grey8", with([](EncodeSettings& s) {
+        {"NoCallbacksAtAll", "grey8", settingsWith([](EncodeSettings& s) {
              s.setInputCallback = false;
              s.setOutputCallback = false;
          }),
          JP2_ERROR_NO_INPUT_CALLBACK},
-        {"TargetBelowHeaders", "grey8", with([](EncodeSettings& s) {
+        {"TargetBelowHeaders", "grey8", settingsWith([](EncodeSettings& s) {
              s.reversible = false;
              s.targetSize = 60;
          }),
          JP2_ERROR_TARGET_TOO_SMALL},
-        {"TargetBelowHeadersOfManyTiles", "rgb8", with([](EncodeSettings& s) {
+        {"TargetBelowHeadersOfManyTiles", "rgb8", settingsWith([](EncodeSettings& s) {
              s.reversible = false;
              s.tileWidth = s.tileHeight = 32;
              s.targetSize = 1200;
