@@ -9,7 +9,9 @@ namespace corvane {
 namespace {
 
 // Each kernel works on a local copy of the encoder, so that its registers stay
-// in registers while flags are written, and stores it back.
+// in registers while flags are written, and stores it back. It takes the
+// target by value for the same reason: the compiler lets any pointer store
+// (the contexts' state pointers) change a pointer reached through a reference.
 
 inline void encodeSign(MqEncoder* encoder, const uint32_t* signTable, uint16_t flags, uint32_t negative) {
     const uint32_t entry = signTable[(flags >> kFlagSignIndexShift) & 0xF];
@@ -56,12 +58,16 @@ inline uint32_t cleanupRow(MqEncoder* encoder, const EncodePassTarget& target, u
 }
 
 template <bool kCausal>
-uint32_t significanceKernel(MqEncoder* shared, const EncodePassTarget& target, uint32_t plane) {
+uint32_t significanceKernel(MqEncoder* shared, const EncodePassTarget target, uint32_t plane) {
     MqEncoder encoder = *shared;
     const StripeLayout& layout = target.layout;
     const ptrdiff_t stride = layout.stripeStride;
+    uint8_t* stripeSignificant = target.stripeSignificant;
     uint32_t newlySignificant = 0;
     for (uint32_t stripe = 1; stripe <= layout.stripes; ++stripe) {
+        // A candidate needs a significant neighbour, in this stripe or the next one up or down.
+        if (!(stripeSignificant[stripe - 1] | stripeSignificant[stripe] | stripeSignificant[stripe + 1])) continue;
+        const uint32_t before = newlySignificant;
         uint16_t* column = target.flags + stripe * stride + 4;
         const uint32_t* magnitude = target.magnitudes + stripe * stride + 4;
         for (uint32_t x = 0; x < layout.width; ++x, column += 4, magnitude += 4) {
@@ -71,18 +77,20 @@ uint32_t significanceKernel(MqEncoder* shared, const EncodePassTarget& target, u
             newlySignificant += propagateRow<kCausal, 2>(&encoder, target, column, magnitude, plane, stride);
             newlySignificant += propagateRow<kCausal, 3>(&encoder, target, column, magnitude, plane, stride);
         }
+        if (newlySignificant != before) stripeSignificant[stripe] = 1;
     }
     *shared = encoder;
     return newlySignificant;
 }
 
-uint32_t refinementKernel(MqEncoder* shared, const EncodePassTarget& target, uint32_t plane,
+uint32_t refinementKernel(MqEncoder* shared, const EncodePassTarget target, uint32_t plane,
                           uint32_t codedPlanes) {
     MqEncoder encoder = *shared;
     const StripeLayout& layout = target.layout;
     const ptrdiff_t stride = layout.stripeStride;
     uint32_t refined = 0;
     for (uint32_t stripe = 1; stripe <= layout.stripes; ++stripe) {
+        if (!target.stripeSignificant[stripe]) continue;
         const uint16_t* column = target.flags + stripe * stride + 4;
         const uint32_t* magnitude = target.magnitudes + stripe * stride + 4;
         for (uint32_t x = 0; x < layout.width; ++x, column += 4, magnitude += 4) {
@@ -100,7 +108,7 @@ uint32_t refinementKernel(MqEncoder* shared, const EncodePassTarget& target, uin
 }
 
 template <bool kCausal>
-uint32_t cleanupKernel(MqEncoder* shared, const EncodePassTarget& target, uint32_t plane) {
+uint32_t cleanupKernel(MqEncoder* shared, const EncodePassTarget target, uint32_t plane) {
     MqEncoder encoder = *shared;
     const StripeLayout& layout = target.layout;
     const ptrdiff_t stride = layout.stripeStride;
@@ -108,18 +116,30 @@ uint32_t cleanupKernel(MqEncoder* shared, const EncodePassTarget& target, uint32
     const uint32_t fullStripes = layout.height / 4;
     uint32_t newlySignificant = 0;
     for (uint32_t stripe = 1; stripe <= layout.stripes; ++stripe) {
+        const bool runModeAllowed = stripe <= fullStripes;
+        // Far from every significant sample each column is run-coded, and
+        // with no bit of the stripe in this plane each run is empty.
+        if (runModeAllowed &&
+            !(target.stripeSignificant[stripe - 1] | target.stripeSignificant[stripe] |
+              target.stripeSignificant[stripe + 1]) &&
+            ((target.stripeMagnitudes[stripe] & kMagnitudeMask) >> plane) == 0) {
+            for (uint32_t x = 0; x < layout.width; ++x) encode(&encoder, kRunLengthContext, 0);
+            continue;
+        }
+        const uint32_t before = newlySignificant;
         uint16_t* column = target.flags + stripe * stride + 4;
         const uint32_t* magnitude = target.magnitudes + stripe * stride + 4;
-        const bool runModeAllowed = stripe <= fullStripes;
         for (uint32_t x = 0; x < layout.width; ++x, column += 4, magnitude += 4) {
             const uint64_t flags = loadColumnFlags(column);
             if (runModeAllowed && (flags & kColumnNeighbourMask) == 0) {
-                const uint32_t bits = ((magnitude[0] >> plane) & 1u) | (((magnitude[1] >> plane) & 1u) << 1) |
-                                      (((magnitude[2] >> plane) & 1u) << 2) | (((magnitude[3] >> plane) & 1u) << 3);
-                if (bits == 0) {
+                // No row of a run-coded column is significant yet, so none has
+                // a bit above this plane and one test covers all four.
+                if ((((magnitude[0] | magnitude[1] | magnitude[2] | magnitude[3]) & kMagnitudeMask) >> plane) == 0) {
                     encode(&encoder, kRunLengthContext, 0);
                     continue;
                 }
+                const uint32_t bits = ((magnitude[0] >> plane) & 1u) | (((magnitude[1] >> plane) & 1u) << 1) |
+                                      (((magnitude[2] >> plane) & 1u) << 2) | (((magnitude[3] >> plane) & 1u) << 3);
                 const uint32_t row = static_cast<uint32_t>(__builtin_ctz(bits));
                 encode(&encoder, kRunLengthContext, 1);
                 encode(&encoder, kUniformContext, row >> 1);
@@ -148,6 +168,7 @@ uint32_t cleanupKernel(MqEncoder* shared, const EncodePassTarget& target, uint32
             newlySignificant += cleanupRow<kCausal, 2>(&encoder, target, column, magnitude, plane, stride);
             newlySignificant += cleanupRow<kCausal, 3>(&encoder, target, column, magnitude, plane, stride);
         }
+        if (newlySignificant != before) target.stripeSignificant[stripe] = 1;
     }
     *shared = encoder;
     return newlySignificant;

@@ -16,8 +16,17 @@ struct EncodePassTarget {
     const uint32_t* magnitudes;   // complete sign-magnitude words in stripe layout
     const uint8_t* zeroCodingTable;
     const uint32_t* signTable;
+    // One entry per stripe, borders included: whether any sample of the stripe
+    // is significant. Stripes far from every significant sample are skipped
+    // whole by the significance propagation and refinement passes.
+    uint8_t* stripeSignificant;
+    // One entry per stripe, borders included: the OR of the stripe's magnitudes.
+    const uint32_t* stripeMagnitudes;
     bool verticallyCausal;
 };
+
+// Stripes a code-block can have: blocks are at most 1024 rows tall.
+constexpr uint32_t kMaxEncodedStripes = 256;
 
 uint32_t encodeSignificancePass(MqEncoder* encoder, const EncodePassTarget& target, uint32_t plane);
 

@@ -18,12 +18,31 @@ constexpr uint64_t kMinShiftsPerByte = 7;
 // Bytes a termination adds at most.
 constexpr uint64_t kMaxFlushBytes = 3;
 
-void copyIntoStripes(const CodeBlockEncoding& block, const StripeLayout& layout, uint32_t* magnitudes) {
-    std::memset(magnitudes, 0, layout.entries * sizeof(uint32_t));
+// A column of a stripe is four adjacent words on both sides, so whole stripes
+// copy four words at a time. Only the rows past the block's height are
+// cleared: the passes read no other entry that no sample fills.
+// Each stripe's magnitudes ORed together go into `stripeMagnitudes`, stripe t
+// at t + 1.
+void copyIntoStripes(const CodeBlockEncoding& block, const StripeLayout& layout, uint32_t* magnitudes,
+                     uint32_t* stripeMagnitudes) {
     const uint64_t columnWords = static_cast<uint64_t>(block.height) + 2;
-    for (uint32_t x = 0; x < layout.width; ++x) {
-        const uint32_t* in = block.coefficients + (x + 1) * columnWords + 1;
-        for (uint32_t y = 0; y < layout.height; ++y) magnitudes[stripeEntry(layout, x, y)] = in[y];
+    for (uint32_t stripe = 0; stripe < layout.stripes; ++stripe) {
+        const uint32_t rows = layout.height - 4 * stripe < 4 ? layout.height - 4 * stripe : 4;
+        const uint32_t* in = block.coefficients + columnWords + 1 + 4 * stripe;
+        uint32_t* out = magnitudes + (stripe + 1) * static_cast<uint64_t>(layout.stripeStride) + 4;
+        uint32_t all = 0;
+        if (rows == 4) {
+            for (uint32_t x = 0; x < layout.width; ++x, in += columnWords, out += 4) {
+                std::memcpy(out, in, 16);
+                all |= in[0] | in[1] | in[2] | in[3];
+            }
+        } else {
+            for (uint32_t x = 0; x < layout.width; ++x, in += columnWords, out += 4) {
+                for (uint32_t row = 0; row < 4; ++row) out[row] = row < rows ? in[row] : 0;
+                all |= out[0] | out[1] | out[2] | out[3];
+            }
+        }
+        stripeMagnitudes[stripe + 1] = all;
     }
 }
 
@@ -36,7 +55,8 @@ void encodeSegmentationSymbols(MqEncoder* encoder) {
 
 int32_t checkRequest(const CodeBlockEncoding& block, const StripeLayout& layout, const CodeBlockScratch& scratch,
                      const CodeBlockPassRecords& records, uint32_t passes) {
-    if (block.style.bypass || block.bitPlanes > kMaxEncodedPlanes) return JP2_ERROR_PROPERTY_VALUE;
+    if (block.style.bypass || block.bitPlanes > kMaxEncodedPlanes || layout.stripes > kMaxEncodedStripes)
+        return JP2_ERROR_PROPERTY_VALUE;
     if (scratch.entries < layout.entries) return kStatusBufferTooSmall;
     if (block.bitPlanes > 0 && records.capacity < 3 * block.bitPlanes - 1) return kStatusBufferTooSmall;
     if (block.style.terminateEachPass && records.segmentCapacity < passes) return kStatusBufferTooSmall;
@@ -67,10 +87,14 @@ int32_t encodeCodeBlock(const CodeBlockEncoding* block, CodeBlockScratch* scratc
     if (status != JP2_OK) return status;
     if (planes == 0) return JP2_OK;
 
-    copyIntoStripes(*block, layout, scratch->magnitudes);
+    uint32_t stripeMagnitudes[kMaxEncodedStripes + 2];
+    copyIntoStripes(*block, layout, scratch->magnitudes, stripeMagnitudes);
     clearFlags(layout, scratch->flags);
-    const EncodePassTarget target{layout,           scratch->flags,   scratch->magnitudes, block->zeroCodingTable,
-                                  block->signTable, block->style.verticallyCausal != 0};
+    uint8_t stripeSignificant[kMaxEncodedStripes + 2];
+    std::memset(stripeSignificant, 0, layout.stripes + 2);
+    const EncodePassTarget target{layout,           scratch->flags,    scratch->magnitudes,
+                                  block->zeroCodingTable, block->signTable, stripeSignificant,
+                                  stripeMagnitudes, block->style.verticallyCausal != 0};
     MqEncoder encoder;
     setMqEncoderOutput(&encoder, output, outputCapacity);
     resetContexts(&encoder);

@@ -44,9 +44,9 @@ struct CodeBlockPassRecords {
 uint64_t codeBlockCodedBytesBound(uint32_t width, uint32_t height, uint32_t bitPlanes);
 
 // Codes min(P, 3K - 2) passes into `output` and stores the byte count in
-// `bytesWritten`. Returns 0; -8 for the bypass style or K above 31; -3 when the
-// scratch, the records or the output are too small (the output may then hold
-// a partial codeword).
+// `bytesWritten`. Returns 0; -8 for the bypass style, K above 31 or a block
+// taller than 1024 rows; -3 when the scratch, the records or the output are
+// too small (the output may then hold a partial codeword).
 int32_t encodeCodeBlock(const CodeBlockEncoding* block, CodeBlockScratch* scratch, uint8_t* output,
                         uint32_t outputCapacity, CodeBlockPassRecords* records, uint32_t* bytesWritten);
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "entropy/mq_state_table.h"
+#include "entropy/mq_encoder_states.h"
 
 namespace corvane {
 
@@ -19,7 +19,7 @@ struct MqEncoder {
     uint8_t* end;             // one past the last byte the output can hold
     uint8_t* segmentStart;    // first byte of the current segment
     uint32_t overflowed;      // a byte did not fit; the output is incomplete
-    MqContexts contexts;
+    const MqEncoderState* contexts[kMqContextCount];
 };
 
 // Points the encoder at the output of one code-block; `written` restarts at 0.
@@ -46,7 +46,8 @@ inline uint32_t written(const MqEncoder* encoder) {
 }
 
 inline void resetContexts(MqEncoder* encoder) {
-    resetContexts(&encoder->contexts);
+    for (int context = 0; context < kMqContextCount; ++context)
+        encoder->contexts[context] = &kMqEncoderStates[2 * kMqInitialStates[context]];
 }
 
 inline void byteOut(MqEncoder* encoder) {
@@ -99,10 +100,10 @@ inline void renormalise(MqEncoder* encoder) {
 }
 
 inline void encode(MqEncoder* encoder, uint32_t context, uint32_t bit) {
-    const MqStateEntry* state = encoder->contexts.state[context];
-    const uint32_t qe = state->qeAndSwitch & kMqQeMask;
+    const MqEncoderState* state = encoder->contexts[context];
+    const uint32_t qe = state->qe;
     encoder->a -= qe;
-    if (bit == encoder->contexts.mps[context]) {
+    if (bit == state->mps) {
         if (encoder->a & 0x8000u) {
             encoder->c += qe;
             return;
@@ -113,15 +114,14 @@ inline void encode(MqEncoder* encoder, uint32_t context, uint32_t bit) {
         } else {
             encoder->c += qe;
         }
-        encoder->contexts.state[context] = state + state->mpsMove;
+        encoder->contexts[context] = state->afterMps;
     } else {
         if (encoder->a < qe) {
             encoder->c += qe;
         } else {
             encoder->a = qe;
         }
-        encoder->contexts.mps[context] ^= state->qeAndSwitch >> kMqSwitchShift;
-        encoder->contexts.state[context] = state + state->lpsMove;
+        encoder->contexts[context] = state->afterLps;
     }
     renormalise(encoder);
 }

@@ -63,9 +63,15 @@ inline void markNeighbours(uint16_t* sample, uint32_t row, uint32_t negative, pt
 }
 
 // Context of a refinement bit at plane `plane` for a sample significant before it.
+// Without branches: every refinement bit takes it, and which of the three
+// contexts comes out changes from sample to sample.
 inline uint32_t refinementContext(uint32_t magnitude, uint16_t flags, uint32_t plane) {
-    if (((magnitude & kMagnitudeMask) >> (plane + 1)) != 1) return kRefinementContext;
-    return (flags & kFlagNeighbours) ? kRefinementFirstContext : kRefinementFirstIsolatedContext;
+    static_assert(kRefinementContext - kRefinementFirstContext == 1 &&
+                      kRefinementContext - kRefinementFirstIsolatedContext == 2,
+                  "the first refinement's contexts lie one and two below the later ones'");
+    const uint32_t first = ((magnitude & kMagnitudeMask) >> (plane + 1)) == 1;
+    const uint32_t isolated = (flags & kFlagNeighbours) == 0;
+    return kRefinementContext - first * (1 + isolated);
 }
 
 }  // namespace corvane

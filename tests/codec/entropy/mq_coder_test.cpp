@@ -6,6 +6,7 @@
 
 #include "entropy/mq_decoder.h"
 #include "entropy/mq_encoder.h"
+#include "entropy/mq_encoder_states.h"
 #include "entropy/mq_state_table.h"
 
 namespace corvane {
@@ -79,6 +80,33 @@ TEST(MqContexts, ResetGivesTheInitialStates) {
     }
 }
 
+// The encoder's states are the shared table's, each twice: every transition
+// must land on the shared table's successor with the MPS it leaves behind.
+TEST(MqEncoderStates, FollowTheSharedTableForBothSenses) {
+    for (int index = 0; index < kMqStateCount; ++index) {
+        const MqStateEntry& shared = kMqStateTable[index];
+        const uint32_t switches = shared.qeAndSwitch >> kMqSwitchShift;
+        for (uint32_t mps = 0; mps < 2; ++mps) {
+            const MqEncoderState& state = kMqEncoderStates[2 * index + mps];
+            EXPECT_EQ(shared.qeAndSwitch & kMqQeMask, state.qe) << "state " << index << " MPS " << mps;
+            EXPECT_EQ(mps, state.mps);
+            EXPECT_EQ(&kMqEncoderStates[2 * (index + shared.mpsMove) + mps], state.afterMps)
+                << "state " << index << " MPS " << mps;
+            EXPECT_EQ(&kMqEncoderStates[2 * (index + shared.lpsMove) + (mps ^ switches)], state.afterLps)
+                << "state " << index << " MPS " << mps;
+        }
+    }
+}
+
+TEST(MqEncoder, ResetGivesTheInitialStatesWithMpsZero) {
+    MqEncoder encoder;
+    resetContexts(&encoder);
+    for (int context = 0; context < kMqContextCount; ++context) {
+        const int expected = context == 0 ? 3 : context == 1 ? 4 : context == 18 ? 46 : 0;
+        EXPECT_EQ(&kMqEncoderStates[2 * expected], encoder.contexts[context]) << "context " << context;
+    }
+}
+
 TEST(MqCoder, SingleDecisionsGiveTheirKnownBytes) {
     struct Case {
         Decision decision;
@@ -136,7 +164,7 @@ PassedRun codeRandomRun(uint32_t seed, size_t count, double lpsChance) {
     for (size_t i = 0; i < count; ++i) {
         Decision decision{context(random), 0};
         // Mostly the context's MPS, so that states adapt and long MPS runs occur.
-        decision.bit = encoder.contexts.mps[decision.context] ^ (chance(random) < lpsChance ? 1u : 0u);
+        decision.bit = encoder.contexts[decision.context]->mps ^ (chance(random) < lpsChance ? 1u : 0u);
         encode(&encoder, decision.context, decision.bit);
         run.decisions.push_back(decision);
         if (i + 1 == nextEnd) {
