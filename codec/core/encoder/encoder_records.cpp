@@ -42,9 +42,10 @@ void fillGrid(const EncoderInstance* encoder, ImageGeometry* geometry) {
     geometry->precision = image->precision;
     geometry->xrsiz = image->xrsiz;
     geometry->yrsiz = image->yrsiz;
-    geometry->tilesAcross = static_cast<uint32_t>(ceilDivide(uint64_t{geometry->xsiz} - geometry->xtosiz, geometry->xtsiz));
-    geometry->tilesDown = static_cast<uint32_t>(ceilDivide(uint64_t{geometry->ysiz} - geometry->ytosiz, geometry->ytsiz));
-    geometry->tileCount = geometry->tilesAcross * geometry->tilesDown;
+    // The tile parameter records are indexed by the instance's own count, kept as the grid changed.
+    geometry->tilesAcross = image->tilesAcross;
+    geometry->tilesDown = image->tilesDown;
+    geometry->tileCount = image->tileCount;
     geometry->isJp2File = encoder->parameters->isJp2File;
 }
 
