@@ -1,6 +1,5 @@
 #include "core/encoder/encoder_records.h"
 
-#include "core/grid_arithmetic.h"
 #include "signal/quantization.h"
 
 namespace corvane {
